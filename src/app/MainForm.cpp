@@ -587,15 +587,18 @@ QString TForm1::ProgressAviFile() const
 bool TForm1::SelectAndConnect(int processType, bool openDialog)
 {
     data::TSystemDef& sys = data::systemDef();
-    FPrevDataPath = sys.DataPath;
+    // What nothing chosen comes back to: the data set the wizard had in use,
+    // not the operator's remembered one that DataPath holds after the logon
+    // nor one refused on an earlier pass.
+    FPrevDataPath = dataSetInUse_;
     sys.DataVersion.clear();
-    bool firstPass = true;
     const auto ask = [this](const std::string& text) {
         return MessageBoxes::Show(DialogType::Confirmation, text, controls::kButtonsOKCancel, this) ==
                MessageResult::OK;
     };
     const auto giveUp = [&] {
         sys.DataPath.clear();
+        dataSetInUse_.clear();
         return false;
     };
 
@@ -603,7 +606,7 @@ bool TForm1::SelectAndConnect(int processType, bool openDialog)
         bool success = true;
         if (openDialog) {
             success = OpenFormHook(QString::fromLatin1(kDataSelectionDialog), 1, DataSelectionArguments(processType)) == 1;
-            if (!success && !firstPass)
+            if (!success)
                 sys.DataPath = FPrevDataPath;
         }
         const bool dialogCancelled = openDialog && !success;
@@ -624,9 +627,8 @@ bool TForm1::SelectAndConnect(int processType, bool openDialog)
             if (!openDialog || dialogCancelled)
                 return giveUp();
             // The dialog reopens on the data set that could not be fetched.
-            if (const auto& failed = shared_->FailedFetchFolder())
-                FPrevDataPath = *failed;
-            sys.DataPath = FPrevDataPath;
+            const auto& failed = shared_->FailedFetchFolder();
+            sys.DataPath = failed ? *failed : FPrevDataPath;
             continue;
         }
 
@@ -648,7 +650,9 @@ bool TForm1::SelectAndConnect(int processType, bool openDialog)
             // Never keep a data set open whose settings could not be read.
             CloseDataSet();
             decide(kConnectFailed);
-        } else if (!dm_->fnHasSisetuRight()) {
+        } else if (!MayUseDataSet()) {
+            // The file holds the assets of every facility: the operator must
+            // be allowed all of them.
             CloseDataSet();
             decide("このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r");
         } else {
@@ -667,12 +671,20 @@ bool TForm1::SelectAndConnect(int processType, bool openDialog)
         HideProgress();
         if (cancelled)
             return giveUp();
-        firstPass = false;
-        if (!retry)
+        if (!retry) {
+            dataSetInUse_ = sys.DataPath;
             return success;
+        }
         if (!openDialog)
             return giveUp();
     }
+}
+
+bool TForm1::MayUseDataSet()
+{
+    if (!dataInfo_)
+        dataInfo_ = std::make_unique<data::TDataInfomation>(*dm_, data::systemDef().Mode);
+    return dataInfo_->IsUseOpenData();
 }
 
 void TForm1::btnDataSentakuClick()

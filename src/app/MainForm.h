@@ -142,6 +142,9 @@ public:
     // One export run: kRunCreated, kRunNotice or kRunFailed.
     int RunExport();
     bool SelectAndConnect(int processType, bool openDialog);
+    // The full rights check on the open data set: the operator may process
+    // every facility; shows its message when not.
+    bool MayUseDataSet();
     // Opens a registered dialog; -1 when nothing was opened.
     int OpenFormHook(const QString& name, int mode, const QString& arguments);
     int HostQueryHook(int request, const QString& text);
@@ -255,6 +258,9 @@ private:
     bool FDataConnected = false;
     bool FLoggedOn = false;
     std::filesystem::path FPrevDataPath;
+    // The data set last connected by a selection; empty once a selection
+    // ended with none.
+    std::filesystem::path dataSetInUse_;
     std::string FErrorText;
 
     // Messages of the data layer; the module itself; the exporter reads

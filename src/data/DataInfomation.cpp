@@ -554,14 +554,27 @@ bool TDataInfomation::IsUseData(const std::filesystem::path& folder)
         return true;
     if (!dm_.fnAccDatConnected("", folder, false))
         return false;
+    const bool may = checkRights(true);
+    dm_.AccDatDisconnect(folder, false, false);
+    return may;
+}
 
+bool TDataInfomation::IsUseOpenData()
+{
+    if (dm_.fnIsAllDataOperator())
+        return true;
+    return checkRights(false);
+}
+
+bool TDataInfomation::checkRights(bool loadSettings)
+{
     enum class Answer { Yes, NoRights, Failed };
     Answer answer = Answer::Failed;
     try {
         answer = InOwnTransaction(dm_.IBTransactionDAT, OnFailure::Commit, [&] {
             if (!dm_.fnHasSisetuRight())
                 return Answer::NoRights;
-            if (!dm_.fnGetAccInfo())
+            if (loadSettings && !dm_.fnGetAccInfo())
                 return Answer::Failed;
             // The operator must be allowed every facility the data set has.
             const bool medical = dm_.fnIsIryouHoujin();
@@ -577,7 +590,6 @@ bool TDataInfomation::IsUseData(const std::filesystem::path& folder)
     }
     if (answer == Answer::NoRights)
         dm_.Reporter().ShowErrorMessage(kMsgNoRights, "", DialogType::Warning);
-    dm_.AccDatDisconnect(folder, false, false);
     return answer == Answer::Yes;
 }
 

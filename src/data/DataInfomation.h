@@ -126,6 +126,9 @@ public:
     // Whether the current operator may use the data set in `folder`; shows
     // the rights message when not.
     bool IsUseData(const std::filesystem::path& folder);
+    // The same check on the data set the module has open, whose settings
+    // were loaded (fnGetAccInfo); the data set stays open.
+    bool IsUseOpenData();
 
     // --- Shared-server areas (local mode) ---------------------------------
     // Results of taking a data set out of its shared area and putting it back.
@@ -151,6 +154,9 @@ public:
 
 private:
     bool writesFile() const;
+    // The facility rights on the attached data set, with the rights message
+    // when they fall short.
+    bool checkRights(bool loadSettings);
     bool readFromCatalogue(const std::filesystem::path& folder, TDataInfomationRec& rec, bool& found);
     // Figures of the attached data set into `rec`; false after a reported failure.
     bool figuresOfAttached(TDataInfomationRec& rec);

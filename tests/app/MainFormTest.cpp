@@ -309,6 +309,21 @@ protected:
         WizardFixture::SetUp();
         BuildDemo();
     }
+
+    std::unique_ptr<TForm1> LoggedOnAs(const char* code, const char* password)
+    {
+        auto form = Created(Options());
+        ScopedEnv op("RENDO_WIZARD_OPERATOR", code);
+        ScopedEnv pass("RENDO_WIZARD_PASSWORD", password);
+        EXPECT_TRUE(form->FormFirstShow());
+        return form;
+    }
+
+    static constexpr const char* kNoRights =
+        "このデータを扱う権限がありません。\r\r権限を付与するには、管理者でログインし「オペレータ登録」より"
+        "[選択中のデータを処理します]にチェックを入れて下さい。";
+    static constexpr const char* kRightsQuestion =
+        "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r";
 };
 
 TEST_F(MainFormDataTest, ChoosingADataSetFillsTheList)
@@ -377,15 +392,93 @@ TEST_F(MainFormDataTest, DataSetWithoutRightsIsRefusedClosedFreeAndMayBeChosenAg
         ++opened;
         return std::make_unique<test::FakeDataSelection>(DataSetFolder(1), 1, nullptr);
     });
-    const std::string question = "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r";
-    messages.answers = {controls::MessageResult::OK, controls::MessageResult::Cancel};
+    // The rights message, then the question; OK opens the selection again.
+    messages.answers = {controls::MessageResult::OK, controls::MessageResult::OK, controls::MessageResult::OK,
+                        controls::MessageResult::Cancel};
     form->btnDataSentaku->click();
     EXPECT_EQ(opened, 2) << "OK opens the selection again";
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kNoRights, kRightsQuestion, kNoRights, kRightsQuestion}));
     EXPECT_FALSE(form->DataConnected());
     EXPECT_TRUE(data::systemDef().DataPath.empty());
     EXPECT_EQ(platform::IniFile(DataSetFolder(1) / "dracc.ini").readString("DATASTS", "STATUS"), "1")
         << "the refused data set is closed with the free state";
+}
+
+TEST_F(MainFormDataTest, OperatorAllowedSomeFacilitiesIsRefusedTheWholeDataSet)
+{
+    // Operator 12 may process the head office of data set 1 but not its
+    // branch; the file would hold the branch's assets as well.
+    auto form = LoggedOnAs("12", "suzuki12");
+    Next(*form);
+    messages.answers = {controls::MessageResult::OK, controls::MessageResult::Cancel};
+    Choose(*form, DataSetFolder(1));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kNoRights, kRightsQuestion}));
+    EXPECT_EQ(messages.shown[0].type, data::DialogType::Warning);
+    EXPECT_EQ(messages.shown[1].type, data::DialogType::Confirmation);
+    EXPECT_FALSE(form->DataConnected());
+    EXPECT_TRUE(form->DataInfoLines().isEmpty());
+    EXPECT_EQ(platform::IniFile(DataSetFolder(1) / "dracc.ini").readString("DATASTS", "STATUS"), "1");
+    Next(*form);
+    EXPECT_EQ(form->CurrentPageName(), "page2") << "nothing to export";
+
+    // Every facility of data set 2 is the operator's.
+    messages.shown.clear();
+    Choose(*form, DataSetFolder(2));
+    EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.Texts());
+    EXPECT_TRUE(form->DataConnected());
+}
+
+TEST_F(MainFormDataTest, EscapeAfterARefusalChoosesNothingAndAsksNoMore)
+{
+    auto form = LoggedOnAs("12", "suzuki12");
+    Next(*form);
+    // Each opening answers the next of these; the dialog closed with Esc
+    // leaves the data set it opened on: the refused one.
+    std::vector<std::pair<int, int>> results; // data set, dialog result
+    ScopedParamForm dialog(q("SzDataSenkaku"), [&](QWidget*) {
+        const auto [rec, result] = results.empty() ? std::make_pair(1, 0) : results.front();
+        if (!results.empty())
+            results.erase(results.begin());
+        return std::make_unique<test::FakeDataSelection>(DataSetFolder(rec), result, nullptr);
+    });
+
+    // Nothing in use before: Esc leaves nothing chosen.
+    results = {{1, 1}, {1, 2}};
+    messages.answers = {controls::MessageResult::OK, controls::MessageResult::OK};
+    form->btnDataSentaku->click();
+    EXPECT_TRUE(results.empty()) << "the selection opened twice";
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kNoRights, kRightsQuestion})) << "refused once only";
+    EXPECT_FALSE(form->DataConnected());
+    EXPECT_TRUE(data::systemDef().DataPath.empty());
+    EXPECT_TRUE(form->DataInfoLines().isEmpty());
+
+    // With data set 2 in use: Esc after the refusal keeps it.
+    results = {{2, 1}};
+    form->btnDataSentaku->click();
+    ASSERT_TRUE(form->DataConnected());
+    const QStringList inUse = form->DataInfoLines();
+    messages.shown.clear();
+    results = {{1, 1}, {1, 2}};
+    messages.answers = {controls::MessageResult::OK, controls::MessageResult::OK};
+    form->btnDataSentaku->click();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kNoRights, kRightsQuestion}));
+    EXPECT_TRUE(form->DataConnected());
+    EXPECT_EQ(data::systemDef().DataPath, DataSetFolder(2));
+    EXPECT_EQ(form->DataInfoLines(), inUse);
+}
+
+TEST_F(MainFormDataTest, EscapeAtTheFirstSelectionDoesNotOpenTheOperatorsLastDataSet)
+{
+    auto form = LoggedOnAs("12", "suzuki12");
+    // The logon brings the operator's last data set into the selection, where
+    // the list opens on it.
+    data::systemDef().DataPath = DataSetFolder(1);
+    Next(*form);
+    Choose(*form, DataSetFolder(3), 2);
+    EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.Texts());
+    EXPECT_FALSE(form->DataConnected());
+    EXPECT_TRUE(data::systemDef().DataPath.empty());
+    EXPECT_TRUE(form->DataInfoLines().isEmpty());
 }
 
 TEST_F(MainFormDataTest, SummaryOfTheDepreciationVariantByHand)
