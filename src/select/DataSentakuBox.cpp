@@ -224,6 +224,9 @@ void TDataSentakuBox::applyColors()
         colors.highlight = fromColorRef(s.ActiveColor != 0 ? static_cast<std::uint32_t>(s.ActiveColor)
                                                            : kServerHighlight);
     }
+    // The operator's highlight may be light: its text is whichever of black
+    // and white reads better on it.
+    colors.highlightText = TDataSentakuGridModel::ReadableTextOn(colors.highlight);
     model_->SetColors(colors);
     QPalette p = grid_->palette();
     p.setColor(QPalette::Base, colors.normal);
@@ -362,6 +365,9 @@ void TDataSentakuBox::editPlaces()
 
 bool TDataSentakuBox::loadList()
 {
+    // Taken before the rows are replaced: the data set the user has on the
+    // current line stays current in the new order.
+    const RowIdentity current = currentIdentity();
     list_->SetConnectKind(dm_->Sys().Mode);
     list_->SetDataPlace(serverMode() ? placeRec_ : 0);
     const bool loaded = list_->Execute(false, CatalogueSortCode(search_.SortKey), "", search_.Descending);
@@ -370,15 +376,20 @@ bool TDataSentakuBox::loadList()
         for (data::TDataSentakuRec& row : rows_)
             data::TDataSentakuListCtl::NumberChildren(row);
     }
-    draw();
+    draw(current);
     return loaded;
 }
 
-void TDataSentakuBox::draw()
+TDataSentakuBox::RowIdentity TDataSentakuBox::currentIdentity()
 {
     const data::TDataSentakuRec* current = currentRow();
-    const std::int32_t rec = current ? current->REC : -1;
-    const std::int32_t rowNo = current ? current->ROWNO : -1;
+    return current ? RowIdentity{current->REC, current->ROWNO} : RowIdentity{};
+}
+
+void TDataSentakuBox::draw(const RowIdentity& keep)
+{
+    const std::int32_t rec = keep.rec;
+    const std::int32_t rowNo = keep.rowNo;
 
     std::vector<GridRow> shown;
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
@@ -577,10 +588,23 @@ FolderOutcome TDataSentakuBox::checkFolder(const std::filesystem::path& folder)
 
 void TDataSentakuBox::ChooseCurrent()
 {
-    if (!prepared_ || busy_ || !KeyLive(KeyF12) || !f12Live())
+    if (!prepared_ || busy_ || !grid_->isEnabled())
         return;
     data::TDataSentakuRec* row = currentRow();
     if (!row)
+        return;
+    // A row that cannot be chosen says why rather than doing nothing.
+    if (row->DATA_STATUS == 1) {
+        MessageBoxes::Show(DialogType::Warning,
+                           CannotProcessText(data::kDataStatusDamaged) + "\r" + kMsgDamagedHint,
+                           controls::kButtonsOK, this);
+        return;
+    }
+    if (!serverMode() && IsSharedNotFetched(*row) && !dm_->Sys().SharedAutoTransfer) {
+        MessageBoxes::Show(DialogType::Warning, kMsgSharedNotFetched, controls::kButtonsOK, this);
+        return;
+    }
+    if (!KeyLive(KeyF12) || !f12Live())
         return;
     dm_->Sys().DamagedFlag = false;
     if (IsSharedNotFetched(*row) && !dm_->Sys().SharedAutoTransfer) {

@@ -43,6 +43,7 @@ enum class FolderOutcome;
 inline constexpr const char* kDataSentakuFormName = "SzDataSenkaku";
 inline constexpr const char* kMsgSharedNotFetched =
     "このデータは、共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。";
+inline constexpr const char* kMsgDamagedHint = "情報ボタンを押してデータの詳細情報を確認して下さい。";
 inline constexpr const char* kMsgPreviousDeleted = "前回、選択したデータは削除されています。\r";
 inline constexpr const char* kMsgListNotResponding = "データリストが応答状態ではないので処理は行えません。";
 inline constexpr const char* kMsgAskListUpdate = "データリストの更新をおこないます。\rよろしいですか？";
@@ -124,8 +125,14 @@ private:
     void fillPlaces();
     void placeChosen(int position);
     void editPlaces();
+    // A catalogue row across reloads: its REC and member number.
+    struct RowIdentity {
+        std::int32_t rec = -1;
+        std::int32_t rowNo = -1;
+    };
+    RowIdentity currentIdentity();
     bool loadList();
-    void draw();
+    void draw(const RowIdentity& keep);
     void locateDataPath();
     void updateKeys();
     bool f12Live() const;

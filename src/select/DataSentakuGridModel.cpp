@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace rendo::select {
 namespace {
 
@@ -23,7 +25,19 @@ bool emptySlot(const data::TDataSentakuRec& row)
 } // namespace
 
 const QColor TDataSentakuGridModel::kDamagedColor{0xFF, 0x00, 0x00};
+const QColor TDataSentakuGridModel::kDamagedCurrentColor{0xA8, 0x00, 0x00};
 const QColor TDataSentakuGridModel::kUpdateLockedColor{0x80, 0x80, 0x80};
+
+QColor TDataSentakuGridModel::ReadableTextOn(const QColor& background)
+{
+    // Relative luminance as contrast ratios count it.
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double l = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
+                     0.0722 * channel(background.blueF());
+    const double onWhite = 1.05 / (l + 0.05);
+    const double onBlack = (l + 0.05) / 0.05;
+    return onBlack > onWhite ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 int TDataSentakuGridModel::ColumnWidth(int column)
 {
@@ -263,8 +277,17 @@ void TDataSentakuGridDelegate::initStyleOption(QStyleOptionViewItem* option, con
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant fg = index.data(Qt::ForegroundRole);
-    if (fg.canConvert<QColor>() && fg.value<QColor>().isValid())
-        option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
+    if (!fg.canConvert<QColor>() || !fg.value<QColor>().isValid())
+        return;
+    const QColor text = fg.value<QColor>();
+    if (text == TDataSentakuGridModel::kDamagedColor) {
+        // Red text on the highlight is unreadable: the current damaged line
+        // turns the other way round, white on dark red.
+        option->palette.setColor(QPalette::Highlight, TDataSentakuGridModel::kDamagedCurrentColor);
+        option->palette.setColor(QPalette::HighlightedText, Qt::white);
+        return;
+    }
+    option->palette.setColor(QPalette::HighlightedText, text);
 }
 
 } // namespace rendo::select

@@ -48,6 +48,8 @@ public:
     };
     // Width of each column as it is shown.
     static int ColumnWidth(int column);
+    // Black or white, whichever contrasts more with `background`.
+    static QColor ReadableTextOn(const QColor& background);
 
     struct Colors {
         QColor normal{Qt::white};
@@ -56,6 +58,8 @@ public:
         QColor highlightText{Qt::white};
     };
     static const QColor kDamagedColor;
+    // Background of a damaged line while it is the current one.
+    static const QColor kDamagedCurrentColor;
     static const QColor kUpdateLockedColor;
 
     explicit TDataSentakuGridModel(QObject* parent = nullptr);
@@ -97,8 +101,8 @@ private:
     bool descending_ = false;
 };
 
-// Keeps the red and grey texts of damaged and update-locked rows also on the
-// current line.
+// Keeps the grey text of update-locked rows also on the current line, and
+// shows a damaged current line white on dark red.
 class TDataSentakuGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace rendo::select;
 using rendo::test::kOperatorKey;
 using Model = TDataSentakuGridModel;
@@ -112,10 +114,56 @@ TEST_F(DataSentakuBoxTest, DamagedDataSetIsRedAndCannotBeChosen)
     EXPECT_EQ(box->FunctionKey(TDataSentakuBox::KeyF12)->text(), "F12:");
     QTest::keyClick(box->Grid(), Qt::Key_F12);
     QTest::keyClick(box->Grid(), Qt::Key_Return);
+    const QPoint at = cellRect(line, Model::ColName).center();
+    QTest::mouseClick(box->Grid()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(box->Grid()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_TRUE(asked.empty()) << askedText();
+    EXPECT_TRUE(sys.DataPath.empty());
+    // F12, Enter and the double click each say why.
+    ASSERT_EQ(asked.size(), 3u) << askedText();
+    for (const auto& m : asked) {
+        EXPECT_EQ(m.type, rendo::data::DialogType::Warning);
+        EXPECT_EQ(m.text, "このデータは、破損のため処理が行えません。\r情報ボタンを押してデータの詳細情報を確認して下さい。");
+    }
     box->SetCurrentLine(lineOf(1));
     EXPECT_EQ(box->FunctionKey(TDataSentakuBox::KeyF12)->text(), "F12:選択");
+}
+
+// initStyleOption is what the grid paints a cell with.
+struct DelegateProbe : TDataSentakuGridDelegate {
+    using TDataSentakuGridDelegate::TDataSentakuGridDelegate;
+    using TDataSentakuGridDelegate::initStyleOption;
+};
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(DataSentakuBoxTest, CurrentDamagedLineIsReadable)
+{
+    // The operator's highlight of the demo: orange, under which red text vanished.
+    open(kWizardLines);
+    DelegateProbe probe(box->Grid());
+    for (const int rec : {8, 1}) {
+        SCOPED_TRACE(rec);
+        const QModelIndex index = box->Model()->index(lineOf(rec), Model::ColName);
+        QStyleOptionViewItem option;
+        option.palette = box->Grid()->palette();
+        option.state |= QStyle::State_Selected;
+        probe.initStyleOption(&option, index);
+        const QColor background = option.palette.color(QPalette::Highlight);
+        const QColor text = option.palette.color(QPalette::HighlightedText);
+        EXPECT_GE(contrast(background, text), 4.5) << background.name().toStdString() << " / "
+                                                   << text.name().toStdString();
+    }
 }
 
 TEST_F(DataSentakuBoxTest, UpdateLockedOldDataSetIsGreyButMayBeChosen)
@@ -311,6 +359,31 @@ TEST_F(DataSentakuBoxTest, HeaderClicksSortAndTheOrderIsKept)
 
     clickHeader(Model::ColCode);
     EXPECT_EQ(recs(), (std::vector<int>{1, 2, 3, 7, 8, 6})) << "another column sorts ascending";
+}
+
+TEST_F(DataSentakuBoxTest, SortingAndRefreshingKeepTheChosenDataSetCurrent)
+{
+    open(kWizardLines);
+    const auto clickHeader = [&](int column) {
+        QHeaderView* header = box->Grid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const auto currentRec = [&] { return box->Model()->RowAt(box->CurrentLine())->REC; };
+    QTest::mouseClick(box->Grid()->viewport(), Qt::LeftButton, {}, cellRect(lineOf(2), Model::ColName).center());
+    ASSERT_EQ(currentRec(), 2);
+    for (const int column : {Model::ColName, Model::ColName, Model::ColCode, Model::ColNo}) {
+        SCOPED_TRACE(column);
+        clickHeader(column);
+        EXPECT_EQ(currentRec(), 2);
+        EXPECT_TRUE(box->Grid()->selectionModel()->isRowSelected(lineOf(2), {})) << "the highlight follows";
+    }
+    box->RefreshList();
+    EXPECT_EQ(currentRec(), 2) << "the list update keeps it too";
+    asked.clear();
+    QTest::keyClick(box->Grid(), Qt::Key_F12);
+    EXPECT_EQ(box->result(), 1);
+    EXPECT_EQ(sys.DataPath, folder(2)) << "F12 takes the data set the user had chosen";
 }
 
 TEST_F(DataSentakuBoxTest, TypeAheadFindsTheNextCodeAndWraps)
