@@ -7,7 +7,7 @@ packages=(
   libgtest-dev googletest
   libxml2-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   fonts-ipafont-gothic
   time bc libxml2-utils
 )

@@ -2,6 +2,7 @@
 
 #include "controls/FontSubstitutes.h"
 #include "controls/MessageBoxes.h"
+#include "controls/QtTranslations.h"
 #include "platform/Folders.h"
 #include "platform/NamedLock.h"
 
@@ -75,11 +76,18 @@ int RunWizardProgram(WizardOptions options)
     return closeCode;
 }
 
+void PrepareWizardApplication(QApplication& app)
+{
+    app.setQuitOnLastWindowClosed(false);
+    controls::InstallFontSubstitutes();
+    // The file dialog and Qt's standard buttons in the user's language.
+    controls::InstallQtTranslations();
+}
+
 int WizardMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    controls::InstallFontSubstitutes();
+    PrepareWizardApplication(app);
 
     WizardOptions options;
     options.programFile = platform::programFile();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QApplication;
+
 namespace rendo::app {
 
 // The named locks of the source product, its tools and this program.
@@ -20,6 +22,10 @@ inline constexpr const char* kWizardLock = "ORVINEL_RENDO";
 // Runs the program with a widget application already made. `options`
 // carries the arguments, the program file and, for tests, replacements.
 int RunWizardProgram(WizardOptions options);
+
+// What the program sets up in its application before the window: fonts and
+// Qt's translations for the user's language.
+void PrepareWizardApplication(QApplication& app);
 
 // main(): makes the application and runs the program.
 int WizardMain(int argc, char** argv);

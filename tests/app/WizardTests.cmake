@@ -39,3 +39,20 @@ add_dependencies(rendo_wizard_e2e_tests rendo-wizard)
 gtest_discover_tests(rendo_wizard_e2e_tests
   PROPERTIES ENVIRONMENT "${RENDO_TEST_ENV};QT_QPA_PLATFORM=offscreen"
   DISCOVERY_TIMEOUT 60)
+
+# Qt's own dialogs under a Japanese locale, in a program whose environment
+# names that locale.
+add_executable(rendo_wizard_ja_tests
+  WizardTestMain.cpp
+  WizardJapaneseTest.cpp
+)
+target_link_libraries(rendo_wizard_ja_tests PRIVATE rendo_wizard rendo_demo Qt6::Test GTest::gtest)
+target_include_directories(rendo_wizard_ja_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(rendo_wizard_ja_tests PRIVATE
+  RENDO_TEST_TEMPLATES="${CMAKE_BINARY_DIR}/test-templates"
+  RENDO_WIZARD_EXE="$<TARGET_FILE:rendo-wizard>")
+add_dependencies(rendo_wizard_ja_tests rendo-wizard)
+string(REPLACE "LC_ALL=C.UTF-8" "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8;LANGUAGE=ja" RENDO_JA_TEST_ENV "${RENDO_TEST_ENV}")
+gtest_discover_tests(rendo_wizard_ja_tests
+  PROPERTIES ENVIRONMENT "${RENDO_JA_TEST_ENV};QT_QPA_PLATFORM=offscreen"
+  DISCOVERY_TIMEOUT 60)

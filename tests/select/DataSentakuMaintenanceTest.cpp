@@ -238,6 +238,12 @@ TEST_F(DataSentakuMaintenanceTest, SharedRowNotFetchedNeedsTheAutomaticTransfer)
     EXPECT_FALSE(box->Model()->index(line, Model::ColSharedPicture).data(Qt::DecorationRole).isNull());
     box->SetCurrentLine(line);
     EXPECT_FALSE(box->KeyLive(TDataSentakuBox::KeyF12));
+    // Enter says why instead of doing nothing.
+    QTest::keyClick(box->Grid(), Qt::Key_Return);
+    ASSERT_EQ(asked.size(), 1u) << askedText();
+    EXPECT_EQ(asked[0].text, "このデータは、共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。");
+    EXPECT_TRUE(box->isVisible());
+    asked.clear();
 
     box->AutoSharedBox()->setChecked(true);
     EXPECT_TRUE(box->KeyLive(TDataSentakuBox::KeyF12));
