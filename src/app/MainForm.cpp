@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -403,6 +404,17 @@ void TForm1::CloseByProgram()
 {
     closingByProgram_ = true;
     close();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Esc on any page is the cancel button, question included.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && btnCancel->isEnabled()) {
+        event->accept();
+        btnCancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

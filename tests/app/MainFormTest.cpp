@@ -481,6 +481,47 @@ TEST_F(MainFormDataTest, EscapeAtTheFirstSelectionDoesNotOpenTheOperatorsLastDat
     EXPECT_TRUE(form->DataInfoLines().isEmpty());
 }
 
+TEST_F(MainFormDataTest, EscapeOnEveryPageIsTheCancelButton)
+{
+    auto form = Started(Options({}, test::VariantFactory("HJ")));
+    QSignalSpy closed(form.get(), &TForm1::Closed);
+    form->show();
+    const std::string question =
+        "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
+    const auto escapeOn = [&](QWidget* w, controls::MessageResult answer) {
+        SCOPED_TRACE(form->CurrentPageName().toStdString() + " " + w->metaObject()->className());
+        messages.shown.clear();
+        messages.answers = {answer};
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{question});
+        if (!messages.shown.empty())
+            EXPECT_EQ(messages.shown[0].buttons, controls::kButtonsYesNo);
+    };
+
+    escapeOn(form->Button2, controls::MessageResult::No);
+    Next(*form);
+    escapeOn(form->btnDataSentaku, controls::MessageResult::No);
+    Choose(*form, DataSetFolder(1));
+    escapeOn(form->listDataInfo, controls::MessageResult::No);
+    Next(*form);
+    ASSERT_EQ(form->CurrentPageName(), "page3");
+    escapeOn(form->xKikanPanel3a, controls::MessageResult::No);
+    // Enter on the period panel still confirms and moves on to the next field.
+    form->xKikanPanel3a->setFocus();
+    QTest::keyClick(form->xKikanPanel3a, Qt::Key_Return);
+    EXPECT_NE(form->focusWidget(), form->xKikanPanel3a);
+    Next(*form);
+    ASSERT_EQ(form->CurrentPageName(), "page9");
+    escapeOn(form->SakuseiCheck9, controls::MessageResult::No);
+    Next(*form);
+    ASSERT_EQ(form->CurrentPageName(), "page4");
+    EXPECT_EQ(closed.count(), 0) << "No keeps the wizard";
+    escapeOn(form->Edit4a, controls::MessageResult::Yes);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(form->CloseCode(), kCloseCancelled);
+}
+
 TEST_F(MainFormDataTest, SummaryOfTheDepreciationVariantByHand)
 {
     auto form = Started(Options());
