@@ -928,8 +928,38 @@ void TForm1::LeavePage4(bool& AllowChange)
                "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r");
         return;
     }
+    // A remembered path may name the file of another company or run.
+    if (!ConfirmReplace(Edit4a->text())) {
+        Button2->setText(Wizard1->NextButtonCap());
+        Edit4a->setFocus();
+        return;
+    }
     BuildSummary();
     AllowChange = true;
+}
+
+std::filesystem::path TForm1::OutputTarget(const QString& text) const
+{
+    const std::filesystem::path file(text.toStdString());
+    return file.has_parent_path() ? file : std::filesystem::path(FDocumentsFolder) / file;
+}
+
+bool TForm1::ConfirmReplace(const QString& text)
+{
+    if (text.isEmpty() || text == replaceConfirmed_)
+        return true;
+    const std::filesystem::path target = OutputTarget(text);
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec))
+        return true;
+    const MessageResult answer =
+        MessageBoxes::Show(DialogType::Confirmation,
+                           "中間ﾌｧｲﾙは既に存在します。\r" + target.string() + "\r\r上書きしてもよろしいですか？",
+                           controls::kButtonsYesNo, this);
+    if (answer != MessageResult::Yes)
+        return false;
+    replaceConfirmed_ = text;
+    return true;
 }
 
 void TForm1::xKikanPanel3aMouseUp()
@@ -1060,9 +1090,18 @@ void TForm1::BitBtn4aClick()
     std::error_code ec;
     if (!current.empty() && std::filesystem::is_regular_file(current, ec))
         request.fileName = Edit4a->text();
-    const QString chosen = options_.saveDialog(this, request);
-    if (!chosen.isEmpty())
-        Edit4a->setText(chosen);
+    // An existing file is replaced only when the user says so; otherwise the
+    // dialog comes back to choose another name.
+    for (;;) {
+        const QString chosen = options_.saveDialog(this, request);
+        if (chosen.isEmpty())
+            return;
+        if (ConfirmReplace(chosen)) {
+            Edit4a->setText(chosen);
+            return;
+        }
+        request.fileName = chosen;
+    }
 }
 
 int TForm1::RunExport()

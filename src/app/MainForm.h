@@ -231,6 +231,11 @@ private:
     void LeavePage2(bool& AllowChange);
     void LeavePage3(bool& AllowChange);
     void LeavePage4(bool& AllowChange);
+    // The file an output path names: a bare name lies in the documents folder.
+    std::filesystem::path OutputTarget(const QString& text) const;
+    // True when the file does not exist yet or the user agrees to replace it;
+    // asked once per path.
+    bool ConfirmReplace(const QString& text);
     void PreparePage3();
     void ApplyMedicalRule();
     void ApplyHjRcPeriodRule(const char* notice);
@@ -263,6 +268,8 @@ private:
     // The data set last connected by a selection; empty once a selection
     // ended with none.
     std::filesystem::path dataSetInUse_;
+    // The output path whose existing file the user agreed to replace.
+    QString replaceConfirmed_;
     std::string FErrorText;
 
     // Messages of the data layer; the module itself; the exporter reads

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <deque>
 #include <sstream>
 
 using namespace rendo;
@@ -183,6 +184,108 @@ TEST_F(WizardRunTest, LinkSettingsTravelThroughTheExchangeFile)
     auto cursor = select.openCursor(tr);
     ASSERT_TRUE(cursor.fetch());
     EXPECT_EQ(cursor.row().asBytes("XSTR7"), "A=1\r\nB=3\r\nC=\x8a\xbf\r\n") << "stored back byte for byte";
+}
+
+TEST_F(WizardRunTest, AnExistingOutputFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    // The remembered path of an earlier run names a file that exists.
+    const fs::path file = root / "out" / "earlier.xml";
+    test::writeBytes(file, "earlier");
+    const std::string question = "中間ﾌｧｲﾙは既に存在します。\r" + file.string() + "\r\r上書きしてもよろしいですか？";
+    auto form = Started(Options());
+    Next(*form);
+    Choose(*form, DataSetFolder(1));
+    Next(*form);
+    ASSERT_EQ(form->CurrentPageName(), "page4");
+    form->Edit4a->setText(QString::fromStdString(file.string()));
+
+    messages.answers = {controls::MessageResult::No};
+    Next(*form);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{question});
+    EXPECT_EQ(messages.shown[0].type, data::DialogType::Confirmation);
+    EXPECT_EQ(messages.shown[0].buttons, controls::kButtonsYesNo);
+    EXPECT_EQ(form->CurrentPageName(), "page4") << "No keeps the user on the page";
+    EXPECT_EQ(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+
+    messages.shown.clear();
+    messages.answers = {controls::MessageResult::Yes};
+    Next(*form);
+    ASSERT_EQ(form->CurrentPageName(), "page5");
+    Back(*form);
+    Next(*form);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{question}) << "asked once for the same path";
+    EXPECT_EQ(readBytes(file), "earlier") << "nothing is written before 完了";
+    Next(*form);
+    EXPECT_EQ(form->CloseCode(), kCloseCreated);
+    EXPECT_EQ(readBytes(file).rfind("<?xml", 0), 0u) << "replaced";
+
+    // A bare name lies in the documents folder and is asked about there.
+    test::writeBytes(root / "docs" / "bare.xml", "x");
+    auto second = Started(Options());
+    Next(*second);
+    Choose(*second, DataSetFolder(1));
+    Next(*second);
+    second->Edit4a->setText(QStringLiteral("bare.xml"));
+    messages.shown.clear();
+    messages.answers = {controls::MessageResult::No};
+    Next(*second);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find((root / "docs" / "bare.xml").string()), std::string::npos);
+}
+
+TEST_F(WizardRunTest, TheSaveDialogAsksBeforeChoosingAnExistingFile)
+{
+    const fs::path file = root / "out" / "taken.xml";
+    test::writeBytes(file, "taken");
+    std::vector<SaveDialogRequest> requests;
+    std::deque<QString> choices;
+    auto options = Options();
+    options.saveDialog = [&](QWidget*, const SaveDialogRequest& r) {
+        requests.push_back(r);
+        const QString chosen = choices.empty() ? QString() : choices.front();
+        if (!choices.empty())
+            choices.pop_front();
+        return chosen;
+    };
+    auto form = Started(std::move(options));
+    form->Edit4a->setText(QStringLiteral("/nowhere/new.xml"));
+
+    // No: the dialog comes back on the same name; cancelling it keeps the page.
+    choices = {QString::fromStdString(file.string())};
+    messages.answers = {controls::MessageResult::No};
+    form->BitBtn4a->click();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u) << "the dialog opened again";
+    EXPECT_EQ(requests[1].fileName.toStdString(), file.string());
+    EXPECT_EQ(form->Edit4a->text(), QStringLiteral("/nowhere/new.xml"));
+
+    // Yes: taken, and not asked again on leaving the page.
+    messages.shown.clear();
+    choices = {QString::fromStdString(file.string())};
+    messages.answers = {controls::MessageResult::Yes};
+    form->BitBtn4a->click();
+    EXPECT_EQ(form->Edit4a->text().toStdString(), file.string());
+    Next(*form);
+    Choose(*form, DataSetFolder(1));
+    Next(*form);
+    Next(*form);
+    EXPECT_EQ(form->CurrentPageName(), "page5");
+    EXPECT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
+}
+
+TEST_F(WizardRunTest, ACallersFileIsReplacedWithoutAQuestion)
+{
+    const fs::path file = root / "out" / "caller-old.xml";
+    test::writeBytes(file, "old");
+    auto form = Started(Options({"0,1025,3," + file.string()}));
+    Next(*form);
+    Choose(*form, DataSetFolder(1));
+    Next(*form);
+    ASSERT_EQ(form->CurrentPageName(), "page5");
+    Next(*form);
+    EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(form->CloseCode(), kCloseCreated);
+    EXPECT_EQ(readBytes(file).rfind("<?xml", 0), 0u);
 }
 
 TEST(LinkSettingsTextTest, LinesEndAsAStringListWritesThem)
