@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/EnvironmentLogon.h"
+#include "app/FinishMessages.h"
 #include "app/Environment.h"
 #include "app/FrameworkHooks.h"
 #include "app/LinkSettings.h"
@@ -21,6 +22,7 @@
 #include "data/DataModule.h"
 #include "data/DataSentakuListCtl.h"
 #include "data/EraTable.h"
+#include "data/UserErrorText.h"
 #include "data/firebird/FbError.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "export/RunExport.h"
@@ -122,25 +124,6 @@ QString platformSaveDialog(QWidget* parent, const SaveDialogRequest& r)
     return dialog.selectedFiles().front();
 }
 
-// Export messages shown while the progress animation runs stop it first.
-class ProgressMessages : public data::UserMessages {
-public:
-    ProgressMessages(data::UserMessages& inner, controls::TxAnimeProgressDialog& progress)
-        : inner_(inner), progress_(progress)
-    {
-    }
-    void Show(DialogType type, const std::string& text) override
-    {
-        progress_.SetAnimeActive(false);
-        inner_.Show(type, text);
-    }
-    void RequestTerminate() override { inner_.RequestTerminate(); }
-
-private:
-    data::UserMessages& inner_;
-    controls::TxAnimeProgressDialog& progress_;
-};
-
 // The shared-data transfer shows its copying in the window's progress dialog.
 class FormProgress : public ProgressDisplay {
 public:
@@ -171,6 +154,42 @@ void closeSystemDatabase(data::TDM& dm)
 }
 
 } // namespace
+
+// Messages of the data layer and the export: shown as boxes, except during
+// the run, where they are gathered into the run's one box.
+class WizardMessages : public data::UserMessages {
+public:
+    struct Message {
+        DialogType type;
+        std::string text;
+    };
+
+    explicit WizardMessages(data::UserMessages& shown) : shown_(shown) {}
+    void Show(DialogType type, const std::string& text) override
+    {
+        if (gathering_)
+            gathered_.push_back({type, text});
+        else
+            shown_.Show(type, text);
+    }
+    void RequestTerminate() override { shown_.RequestTerminate(); }
+
+    void StartGathering()
+    {
+        gathered_.clear();
+        gathering_ = true;
+    }
+    std::vector<Message> StopGathering()
+    {
+        gathering_ = false;
+        return std::exchange(gathered_, {});
+    }
+
+private:
+    data::UserMessages& shown_;
+    bool gathering_ = false;
+    std::vector<Message> gathered_;
+};
 
 TForm1::TForm1(WizardOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
@@ -244,11 +263,12 @@ bool TForm1::FormCreate()
     constexpr const char* kStartFailed = "起動情報の初期化に失敗しました。アプリケーションを強制終了します。";
     try {
         messages_ = std::make_unique<controls::MessageBoxUserMessages>(this);
+        wizardMessages_ = std::make_unique<WizardMessages>(*messages_);
         data::DatabaseFileNames files;
         files.systemDatabase = constants.SystemDatabaseFile;
         files.dataSetDatabase = constants.DataSetDatabaseFile;
         files.dataSetBackup = constants.DataSetBackupFile;
-        dm_ = std::make_unique<data::TDM>(data::systemDef(), files, *messages_);
+        dm_ = std::make_unique<data::TDM>(data::systemDef(), files, *wizardMessages_);
         dm_->SetCipherKey(LoadDataPasswordKey(options_.programFile.parent_path()));
 
         exporter::ExporterEnvironment env;
@@ -348,7 +368,7 @@ bool TForm1::Initialize()
         });
         data::SetDM(dm_.get());
         sharedProgress_ = std::make_unique<FormProgress>(this, *xAnimeProgressDialog1);
-        shared_ = std::make_unique<SharedDataTransfer>(*dm_, *messages_, sharedProgress_.get());
+        shared_ = std::make_unique<SharedDataTransfer>(*dm_, *wizardMessages_, sharedProgress_.get());
         result = true;
     } catch (...) {
     }
@@ -475,6 +495,7 @@ void TForm1::FormDestroy()
     if (data::DM() == dm_.get())
         data::SetDM(nullptr);
     dm_.reset();
+    wizardMessages_.reset();
     messages_.reset();
 
     if (byCaller_) {
@@ -549,9 +570,14 @@ int TForm1::OpenFormHook(const QString& name, int mode, const QString& arguments
                                "ライブラリのロードに失敗した可能性があります。",
                                controls::kButtonsOK, this);
         }
-    } catch (const std::exception& e) {
+    } catch (const std::invalid_argument& e) {
+        // The dialog refused its arguments in its own words.
         restoreCursor();
         MessageBoxes::Show(DialogType::Error, e.what(), controls::kButtonsOK, this);
+        result = -1;
+    } catch (const std::exception& e) {
+        restoreCursor();
+        MessageBoxes::Show(DialogType::Error, data::UserErrorText(e), controls::kButtonsOK, this);
         result = -1;
     }
     restoreCursor();
@@ -733,7 +759,9 @@ void TForm1::btnDataSentakuClick()
             } catch (const firebird::FbError&) {
                 // Its database message has been shown.
             } catch (const std::exception& e) {
-                MessageBoxes::Show(DialogType::Error, e.what(), controls::kButtonsOK, this);
+                MessageBoxes::Show(DialogType::Error,
+                                   "連動設定の一時ファイルを作成できませんでした。\r" + data::UserErrorText(e),
+                                   controls::kButtonsOK, this);
             }
         }
     }
@@ -754,12 +782,12 @@ QStringList TForm1::DataInfoLines() const
 
 void TForm1::LoadLinkSettings()
 {
-    app::LoadLinkSettings(*dm_, LinkSettingsFile(data::systemDef()), *messages_);
+    app::LoadLinkSettings(*dm_, LinkSettingsFile(data::systemDef()), *wizardMessages_);
 }
 
 void TForm1::SaveLinkSettings()
 {
-    app::SaveLinkSettings(*dm_, LinkSettingsFile(data::systemDef()), *messages_);
+    app::SaveLinkSettings(*dm_, LinkSettingsFile(data::systemDef()), *wizardMessages_);
 }
 
 // --- Navigation ------------------------------------------------------------------
@@ -1106,8 +1134,7 @@ void TForm1::BitBtn4aClick()
 
 int TForm1::RunExport()
 {
-    ProgressMessages messages(*messages_, *xAnimeProgressDialog1);
-    switch (exporter::RunExport(*FExporter, FDocumentsFolder, messages)) {
+    switch (exporter::RunExport(*FExporter, FDocumentsFolder, *wizardMessages_)) {
     case exporter::RunResult::Created:
         return kRunCreated;
     case exporter::RunResult::Notice:
@@ -1118,6 +1145,15 @@ int TForm1::RunExport()
     return kRunFailed;
 }
 
+std::vector<std::size_t> TForm1::AssetsPerSchedule() const
+{
+    const auto* depreciation = dynamic_cast<const exporter::THojinZeiGenkaDataExport*>(FExporter.get());
+    if (!depreciation)
+        return {};
+    const auto& counts = depreciation->RowCounts();
+    return {counts.begin(), counts.end()};
+}
+
 void TForm1::Wizard1NextClick(bool FinalState)
 {
     if (!FinalState)
@@ -1125,45 +1161,64 @@ void TForm1::Wizard1NextClick(bool FinalState)
     ShowProgress(QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
+    // Whatever the run has to say is said at its end, in one box.
+    wizardMessages_->StartGathering();
     int result = kRunFailed;
-    std::string escaped;
-    bool reportEscaped = false;
+    std::vector<std::string> escaped;
+    bool databaseError = false;
     try {
         result = RunExport();
         if (UsesLinkSettings(variant_))
             SaveLinkSettings();
-    } catch (const firebird::FbError&) {
-        // Its database message has been shown.
+    } catch (const firebird::FbError& e) {
+        databaseError = true;
+        escaped.push_back(data::UserErrorText(e));
     } catch (const std::exception& e) {
-        escaped = e.what();
-        reportEscaped = true;
+        escaped.push_back(RunFailureText(e, exporter::ExportTarget(*FExporter, FDocumentsFolder)));
     } catch (...) {
-        reportEscaped = true;
+        escaped.push_back("予期しないエラーが発生しました。");
     }
+    std::vector<std::string> details;
+    DialogType said = DialogType::Information;
+    for (auto& m : wizardMessages_->StopGathering()) {
+        if (m.type == DialogType::Error || m.type == DialogType::Warning)
+            said = DialogType::Error;
+        details.push_back(std::move(m.text));
+    }
+    // The database layer's own report of an error says more than the
+    // engine's words of the same error.
+    if (databaseError && said == DialogType::Error)
+        escaped.clear();
+    if (!escaped.empty())
+        said = DialogType::Error;
+    details.insert(details.end(), escaped.begin(), escaped.end());
 
     HideProgress();
     QApplication::restoreOverrideCursor();
 
-    const auto report = [&] {
-        if (reportEscaped)
-            MessageBoxes::Show(DialogType::Error, escaped.empty() ? std::string("不明なエラーが発生しました。") : escaped,
-                               controls::kButtonsOK, this);
+    const auto joined = [&] {
+        std::string text;
+        for (const std::string& d : details)
+            text += (text.empty() ? "" : "\r\r") + d;
+        return text;
     };
     switch (result) {
     case kRunCreated:
         if (!ByCaller())
-            MessageBoxes::Show(DialogType::Information, "中間ファイルが作成されました。\r", controls::kButtonsOK, this);
-        report();
+            MessageBoxes::Show(DialogType::Information, CreatedMessage(AssetsPerSchedule(), leftOut_),
+                               controls::kButtonsOK, this);
+        if (!details.empty())
+            MessageBoxes::Show(said, joined(), controls::kButtonsOK, this);
         FCloseCode = kCloseCreated;
         CloseByProgram();
         break;
     case kRunNotice:
-        report();
+        if (!details.empty())
+            MessageBoxes::Show(said, joined(), controls::kButtonsOK, this);
         FCloseCode = kCloseCancelled;
         break;
     default:
-        MessageBoxes::Show(DialogType::Error, "中間ファイルの作成に失敗しました。\r", controls::kButtonsOK, this);
-        report();
+        MessageBoxes::Show(DialogType::Error, FailedMessage(details), controls::kButtonsOK, this);
         FCloseCode = kCloseFailed;
         CloseByProgram();
         break;

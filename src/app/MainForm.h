@@ -6,6 +6,7 @@
 // program how it ended.
 
 #include "app/CallerArgument.h"
+#include "app/FinishMessages.h"
 #include "app/WizardPageRules.h"
 #include "app/WizardVariant.h"
 #include "export/ComDataExport.h"
@@ -50,6 +51,7 @@ namespace rendo::app {
 
 class ProgressDisplay;
 class SharedDataTransfer;
+class WizardMessages;
 
 // What the save dialog of the output page is asked.
 struct SaveDialogRequest {
@@ -142,6 +144,9 @@ public:
     void BuildSummary();
     // One export run: kRunCreated, kRunNotice or kRunFailed.
     int RunExport();
+    // The assets each schedule of the last run received; empty when the
+    // exporter does not count them.
+    std::vector<std::size_t> AssetsPerSchedule() const;
     bool SelectAndConnect(int processType, bool openDialog);
     // The full rights check on the open data set: the operator may process
     // every facility; shows its message when not.
@@ -270,11 +275,15 @@ private:
     std::filesystem::path dataSetInUse_;
     // The output path whose existing file the user agreed to replace.
     QString replaceConfirmed_;
+    // Assets of the last run that the file does not hold.
+    std::vector<LeftOutAsset> leftOut_;
     std::string FErrorText;
 
     // Messages of the data layer; the module itself; the exporter reads
     // through the module, so it is made right before it and freed after it.
     std::unique_ptr<controls::MessageBoxUserMessages> messages_;
+    // What the data layer and the export say passes through here.
+    std::unique_ptr<WizardMessages> wizardMessages_;
     std::unique_ptr<data::TDM> dm_;
     std::unique_ptr<exporter::TComDataExport> FExporter;
     std::unique_ptr<data::TDataInfomation> dataInfo_;

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/DataSentakuListCtl.h"
 #include "data/Query.h"
+#include "data/UserErrorText.h"
 
 #include <exception>
 
@@ -67,7 +68,7 @@ std::optional<int> SharedDataTransfer::underProgress(const char* caption, const 
     } catch (const std::exception& e) {
         if (progress_)
             progress_->StopAnimation();
-        messages_.Show(DialogType::Warning, e.what());
+        messages_.Show(DialogType::Warning, data::UserErrorText(e));
     }
     if (progress_)
         progress_->Hide();

@@ -3,6 +3,7 @@
 #include "controls/FontSubstitutes.h"
 #include "controls/MessageBoxes.h"
 #include "controls/QtTranslations.h"
+#include "platform/ErrorText.h"
 #include "platform/Folders.h"
 #include "platform/NamedLock.h"
 
@@ -47,7 +48,8 @@ int RunWizardProgram(WizardOptions options)
         }
     } catch (const std::exception& e) {
         // Without the locks nobody can tell whether running is safe.
-        MessageBoxes::Show(DialogType::Error, e.what());
+        MessageBoxes::Show(DialogType::Error,
+                           "起動中のアプリケーションを確認できませんでした。\r" + platform::ErrorText(e));
         return kCloseFailed;
     }
 

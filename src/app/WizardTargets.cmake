@@ -9,6 +9,7 @@ target_link_libraries(rendo_wizard_hooks PUBLIC Qt6::Core)
 # The rules of the pages, below the window.
 add_library(rendo_wizard_rules STATIC
   CallerArgument.cpp
+  FinishMessages.cpp
   PeriodRules.cpp
   WizardPageRules.cpp
   WizardSummary.cpp

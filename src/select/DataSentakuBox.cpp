@@ -6,6 +6,7 @@
 #include "data/DataInfomation.h"
 #include "data/DataModule.h"
 #include "data/SeihinVersionList.h"
+#include "data/UserErrorText.h"
 #include "platform/Folders.h"
 #include "platform/RegistryStore.h"
 #include "select/DataFolderCheck.h"
@@ -580,7 +581,7 @@ FolderOutcome TDataSentakuBox::checkFolder(const std::filesystem::path& folder)
         check.SetSyoriType(params_.SyoriType);
         return check.Check(folder);
     } catch (const std::exception& e) {
-        MessageBoxes::Show(DialogType::Error, e.what(), controls::kButtonsOK, this);
+        MessageBoxes::Show(DialogType::Error, data::UserErrorText(e), controls::kButtonsOK, this);
         return dm_->CallDataCheckHook(dm_->Sys().ServerName, folder, false, false) == 1 ? FolderOutcome::Refused
                                                                                          : FolderOutcome::Damaged;
     }

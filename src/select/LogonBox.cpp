@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "data/TransactionSlot.h"
 #include "data/firebird/FbError.h"
+#include "platform/ErrorText.h"
 #include "platform/Folders.h"
 #include "platform/Sjis.h"
 #include "select/AppIniCreateBox.h"
@@ -286,7 +287,7 @@ void TLogonBox::showConnectFailure(const std::exception& e)
                              .arg(fb->engineCode())
                              .arg(QString::fromStdString(fb->message()));
         else
-            box.Lines << QString::fromStdString(e.what());
+            box.Lines << QString::fromStdString(platform::ErrorText(e));
     }
     controls::TMessageBox::Execute(box, this);
 }

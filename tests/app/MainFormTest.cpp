@@ -495,8 +495,9 @@ TEST_F(MainFormDataTest, EscapeOnEveryPageIsTheCancelButton)
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{question});
-        if (!messages.shown.empty())
+        if (!messages.shown.empty()) {
             EXPECT_EQ(messages.shown[0].buttons, controls::kButtonsYesNo);
+        }
     };
 
     escapeOn(form->Button2, controls::MessageResult::No);

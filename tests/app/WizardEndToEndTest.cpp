@@ -311,7 +311,9 @@ TEST_F(WizardEndToEndTest, TheWalkThroughTheRealDialogsWritesTheCommandLineExpor
     ASSERT_TRUE(script.Done()) << "the wizard ended before the walk was done; messages: "
                                << testing::PrintToString(messages.Texts());
     EXPECT_EQ(closeCode, kCloseCreated);
-    ASSERT_EQ(messages.Texts(), std::vector<std::string>{"中間ファイルが作成されました。\r"});
+    ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(messages.shown[0].text.rfind("中間ファイルが作成されました。\r\r【別表ごとの資産の件数】", 0), 0u)
+        << messages.shown[0].text;
     EXPECT_EQ(messages.shown[0].type, data::DialogType::Information);
     EXPECT_EQ(saveRequests.size(), 1u) << "the file was chosen through the save dialog";
 

@@ -1,13 +1,19 @@
 // The wizard's rules below the window: pages per variant, the period rules,
-// the summary, the output path check and the caller's argument.
+// the summary, the output path check, the caller's argument and the
+// messages of the finish button.
 
 #include "app/CallerArgument.h"
+#include "app/FinishMessages.h"
 #include "app/PeriodRules.h"
 #include "app/WizardPageRules.h"
 #include "app/WizardSummary.h"
 #include "app/WizardVariant.h"
 
+#include "export/XmlSaveDoc.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace rendo::app;
 using rendo::data::DateTime;
@@ -316,6 +322,48 @@ TEST(CallerArgumentTest, CommandLines)
             EXPECT_EQ(cl.caller, c.caller);
         }
     }
+}
+
+TEST(FinishMessagesTest, SuccessCountsTheSchedulesAndListsWhatWasLeftOut)
+{
+    EXPECT_EQ(CreatedMessage({}, {}), "中間ファイルが作成されました。\r") << "nothing counted: the line alone";
+    EXPECT_EQ(CreatedMessage({3, 2, 1, 0, 4, 5}, {}),
+              "中間ファイルが作成されました。\r"
+              "\r【別表ごとの資産の件数】"
+              "\r別表十六（一）定額法：3件"
+              "\r別表十六（二）定率法：2件"
+              "\r別表十六（四）リース期間定額法：1件"
+              "\r別表十六（六）繰延資産：0件"
+              "\r別表十六（七）少額減価償却資産：4件"
+              "\r別表十六（八）一括償却資産：5件"
+              "\r合計：15件");
+
+    std::vector<LeftOutAsset> leftOut;
+    for (int i = 1; i <= 22; ++i)
+        leftOut.push_back({i, "K-" + std::to_string(i), "機械" + std::to_string(i), "科目が見つかりません"});
+    const std::string text = CreatedMessage({1, 0, 0, 0, 0, 0}, leftOut);
+    EXPECT_NE(text.find("\r\r【中間ファイルに含まれなかった資産】22件\rREC 1　管理番号 K-1　機械1（科目が見つかりません）"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("REC 20　管理番号 K-20"), std::string::npos);
+    EXPECT_EQ(text.find("REC 21　"), std::string::npos) << "twenty lines at most";
+    EXPECT_EQ(text.substr(text.size() - 12), "\rほか 2件");
+}
+
+TEST(FinishMessagesTest, AFailureIsOneTextWithWhatFailed)
+{
+    EXPECT_EQ(FailedMessage({}), "中間ファイルの作成に失敗しました。\r");
+    EXPECT_EQ(FailedMessage({"取得年月が設定されていません。\rREC 5\r", "", "二つ目"}),
+              "中間ファイルの作成に失敗しました。\r\r取得年月が設定されていません。\rREC 5\r\r二つ目\r");
+
+    const rendo::exporter::XmlUnmappableCharError unmappable("character ...", U'\U0001F600');
+    EXPECT_EQ(RunFailureText(unmappable, "/out/x.xml"),
+              "Shift_JISで表せない文字「\U0001F600」(U+1F600)が含まれているため、中間ファイルに書き出せませんでした。");
+    EXPECT_EQ(RunFailureText(rendo::exporter::XmlSaveError("XML text too long"), "/out/x.xml"),
+              "中間ファイルの内容をXMLとして書き出せませんでした。");
+    const std::system_error full(ENOSPC, std::generic_category(), "cannot write /out/.x.xml.q");
+    EXPECT_EQ(RunFailureText(full, "/out/x.xml"),
+              "ファイルを保存できませんでした。\r/out/x.xml\r" + std::generic_category().message(ENOSPC));
 }
 
 } // namespace

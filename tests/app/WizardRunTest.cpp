@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <sstream>
@@ -58,12 +59,14 @@ protected:
 TEST_F(WizardRunTest, FinishWritesTheSameFileAsTheCommandLineExporter)
 {
     const fs::path wizardFile = root / "out" / "wizard.xml";
+    std::string created;
     {
         auto form = Started(Options());
         QSignalSpy closed(form.get(), &TForm1::Closed);
         ToSummary(*form, 1, wizardFile);
         Next(*form);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"中間ファイルが作成されました。\r"});
+        ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
+        created = messages.shown[0].text;
         EXPECT_EQ(messages.shown[0].type, data::DialogType::Information);
         EXPECT_EQ(form->CloseCode(), kCloseCreated);
         EXPECT_EQ(closed.count(), 1);
@@ -78,6 +81,23 @@ TEST_F(WizardRunTest, FinishWritesTheSameFileAsTheCommandLineExporter)
         << err.str();
     EXPECT_EQ(readBytes(wizardFile), readBytes(commandFile));
     EXPECT_NE(readBytes(wizardFile).find("<GYOUMUPREFIX>HJ19</GYOUMUPREFIX>"), std::string::npos);
+
+    // The success message counts what each schedule received, as the
+    // command line does.
+    std::vector<std::size_t> counts;
+    std::istringstream lines(out.str());
+    std::size_t total = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (const auto colon = line.rfind(": "); line.rfind("  HJK", 0) == 0 && colon != std::string::npos) {
+            counts.push_back(std::stoul(line.substr(colon + 2)));
+            total += counts.back();
+        }
+    ASSERT_EQ(counts.size(), 6u) << out.str();
+    EXPECT_GT(total, 0u);
+    EXPECT_EQ(created, CreatedMessage(counts, {}));
+    EXPECT_EQ(created.rfind("中間ファイルが作成されました。\r", 0), 0u) << "the Part's line first";
+    EXPECT_NE(created.find("別表十六（一）定額法：" + std::to_string(counts[0]) + "件"), std::string::npos) << created;
+    EXPECT_NE(created.find("合計：" + std::to_string(total) + "件"), std::string::npos) << created;
 }
 
 TEST_F(WizardRunTest, ANoticeKeepsTheWizardOpenForAnotherRun)
@@ -108,26 +128,31 @@ TEST_F(WizardRunTest, AnExportErrorClosesWithCode2)
     QSignalSpy closed(form.get(), &TForm1::Closed);
     ToSummary(*form, 7, file);
     Next(*form);
-    // The export's own messages, then the wizard's.
-    ASSERT_GE(messages.shown.size(), 2u) << testing::PrintToString(messages.Texts());
+    // One box: the failure, then what failed.
+    ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
+    const std::string& text = messages.shown[0].text;
     EXPECT_EQ(messages.shown[0].type, data::DialogType::Error);
-    EXPECT_NE(messages.shown[0].text.find("取得年月が設定されていません。"), std::string::npos);
-    EXPECT_EQ(messages.shown.back().text, "中間ファイルの作成に失敗しました。\r");
-    EXPECT_EQ(messages.shown.back().type, data::DialogType::Error);
+    EXPECT_EQ(text.rfind("中間ファイルの作成に失敗しました。\r\r", 0), 0u) << text;
+    EXPECT_NE(text.find("取得年月が設定されていません。"), std::string::npos) << text;
     EXPECT_EQ(form->CloseCode(), kCloseFailed);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(WizardRunTest, AFileThatCannotBeWrittenFailsWithTheErrorReport)
+TEST_F(WizardRunTest, AFileThatCannotBeWrittenFailsInOneJapaneseBox)
 {
     const fs::path file = root / "missing-folder" / "hj.xml";
     auto form = Started(Options());
     ToSummary(*form, 1, file);
     Next(*form);
-    ASSERT_EQ(messages.shown.size(), 2u) << testing::PrintToString(messages.Texts());
-    EXPECT_EQ(messages.shown[0].text, "中間ファイルの作成に失敗しました。\r");
-    EXPECT_EQ(messages.shown[1].type, data::DialogType::Error);
+    ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
+    const std::string& text = messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].type, data::DialogType::Error);
+    // The failure, the file and the system's reason; none of our English.
+    const std::string expected = "中間ファイルの作成に失敗しました。\r\rファイルを保存できませんでした。\r" + file.string() +
+                                 "\r" + std::generic_category().message(ENOENT) + "\r";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.find("cannot"), std::string::npos) << text;
     EXPECT_EQ(form->CloseCode(), kCloseFailed);
     EXPECT_FALSE(fs::exists(root / "missing-folder"));
 }
