@@ -51,7 +51,7 @@ running_pid() {
   local pid
   pid=$(cat "$pidfile" 2>/dev/null) || return 1
   [[ $pid =~ ^[0-9]+$ ]] || return 1
-  [ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" = "$server_bin -e $root " ] || return 1
+  [ "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" = "$server_bin -e $root " ] || return 1
   echo "$pid"
 }
 
@@ -84,13 +84,17 @@ launch_server() {
   # Its own session: an interrupt meant for the caller does not reach it.
   FIREBIRD=$root FIREBIRD_LOCK=$root/lock setsid "${run_as[@]}" "$server_bin" -e "$root" \
     </dev/null >>"$state/server.out" 2>&1 &
-  echo $! >"$pidfile"
+  local pid=$!
+  echo "$pid" >"$pidfile"
+  # Ready once the process has become the server and listens.
   for _ in $(seq 1 100); do
-    running_pid >/dev/null || break
-    port_open && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    running_pid >/dev/null && port_open && return 0
     sleep 0.1
   done
-  stop_server
+  # Our own child, just started: it goes whatever it has become.
+  kill -KILL "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
   fail "server did not start (see $state/server.out)"
 }
 
@@ -103,11 +107,12 @@ make_instance() {
   for f in firebird.msg intl lib; do
     ln -s "$system_root/$f" "$root/$f"
   done
-  # A folder of links, so that a plugin of our own can join them.
+  # A folder of links, so that plugins of our own can join them; never the
+  # system's own udr folder.
   for f in "$system_root"/plugins/*; do
-    ln -s "$f" "$root/plugins/"
+    [ "$(basename "$f")" = udr ] || ln -s "$f" "$root/plugins/"
   done
-  mkdir -p "$root/plugins/udr"
+  mkdir "$root/plugins/udr"
   # Only 127.0.0.1: RemoteBindAddress is honoured when the port comes from
   # this file, not from the -p option.
   cat >"$root/firebird.conf" <<EOF
@@ -116,10 +121,11 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $root/security/security3.fdb
 UdfAccess = None
 EOF
-  # The installed plugins.conf names the system's plugin folder.
+  # UDR modules come from our own folder. The engine module is named by its
+  # real path: the plugin loader refuses one reached through a symbolic link.
   cat >"$root/plugins.conf" <<EOF
 Plugin = UDR {
-	Module = $root/plugins/udr_engine
+	Module = $system_root/plugins/udr_engine
 	Config = UDR_config
 }
 
