@@ -104,9 +104,14 @@ make_instance() {
   local password=$1
   rm -rf "$root"
   mkdir -p "$root/lock" "$root/plugins" "$root/security"
-  for f in firebird.msg intl lib; do
+  for f in firebird.msg lib; do
     ln -s "$system_root/$f" "$root/$f"
   done
+  # The character sets module is found below our root, and the plugin loader
+  # refuses a module reached through a symbolic link: a copy.
+  mkdir "$root/intl"
+  cp "$system_root/intl/libfbintl.so" "$root/intl/"
+  ln -s "$system_root/intl/fbintl.conf" "$root/intl/"
   # A folder of links, so that plugins of our own can join them; never the
   # system's own udr folder.
   for f in "$system_root"/plugins/*; do
@@ -121,8 +126,7 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $root/security/security3.fdb
 UdfAccess = None
 EOF
-  # UDR modules come from our own folder. The engine module is named by its
-  # real path: the plugin loader refuses one reached through a symbolic link.
+  # UDR modules come from our own folder; the engine module by its real path.
   cat >"$root/plugins.conf" <<EOF
 Plugin = UDR {
 	Module = $system_root/plugins/udr_engine
