@@ -17,6 +17,8 @@
 using namespace rendo::select;
 using rendo::test::kOperatorKey;
 using Model = TDataSentakuGridModel;
+using rendo::test::executeSql;
+using rendo::test::queryText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,7 +68,7 @@ protected:
     }
     std::string operatorDataDir() const
     {
-        return scalar(systemDatabase(), "SELECT DATADIR FROM SYSDEF WHERE OPCODE=" + std::to_string(kOperatorKey));
+        return queryText(systemDatabase(), "SELECT DATADIR FROM SYSDEF WHERE OPCODE=" + std::to_string(kOperatorKey));
     }
 };
 
@@ -98,7 +100,7 @@ TEST_F(DataSentakuBoxTest, WizardFilterListsCorporateDataSetsOfVersionSeven)
 TEST_F(DataSentakuBoxTest, WithoutConditionsEveryAreaIsListed)
 {
     open({"SyoriType=3"});
-    EXPECT_EQ(box->Model()->rowCount(), rendo::app::kDemoDataAreas);
+    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas);
     const int unused = lineOf(9);
     EXPECT_EQ(cell(unused, Model::ColName), "");
     EXPECT_EQ(cell(unused, Model::ColNendo), "") << "an unused area has no fiscal year";
@@ -168,7 +170,7 @@ TEST_F(DataSentakuBoxTest, CurrentDamagedLineIsReadable)
 
 TEST_F(DataSentakuBoxTest, UpdateLockedOldDataSetIsGreyButMayBeChosen)
 {
-    execute(systemDatabase(), "UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC IN (1,4)");
+    executeSql(systemDatabase(), "UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC IN (1,4)");
     open({"SyoriType=3"});
     const int old = lineOf(4);
     EXPECT_EQ(cell(old, Model::ColUpdateMark), "1");
@@ -349,7 +351,7 @@ TEST_F(DataSentakuBoxTest, HeaderClicksSortAndTheOrderIsKept)
     EXPECT_EQ(box->Model()->headerData(Model::ColName, Qt::Horizontal).toString(), "データ名  ▼");
     box->reject();
 
-    EXPECT_EQ(scalar(systemDatabase(), "SELECT SORTCOL || ',' || SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE=" +
+    EXPECT_EQ(queryText(systemDatabase(), "SELECT SORTCOL || ',' || SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE=" +
                                            std::to_string(kOperatorKey) + " AND LISTTYPE=0"),
               "1,1");
     open(kWizardLines);
@@ -422,10 +424,10 @@ TEST_F(DataSentakuBoxTest, RegisteredDialogOpensThroughItsInterface)
         ~Cleanup()
         {
             rendo::data::SetDM(nullptr);
-            rendo::app::UnregisterParamForm("SzDataSenkaku");
+            rendo::settings::UnregisterParamForm("SzDataSenkaku");
         }
     } cleanup;
-    const auto factory = rendo::app::FindParamForm("SzDataSenkaku");
+    const auto factory = rendo::settings::FindParamForm("SzDataSenkaku");
     ASSERT_TRUE(factory);
 
     // Without a database module the dialog cannot be prepared.
