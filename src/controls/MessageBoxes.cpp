@@ -6,7 +6,7 @@
 
 #include <iostream>
 #include <utility>
-#include <map>
+#include <memory>
 
 namespace rendo::controls {
 
@@ -33,7 +33,9 @@ QMessageBox::Icon iconOf(DialogType type)
     return QMessageBox::NoIcon;
 }
 
-MessageResult showDialog(DialogType type, const std::string& text, MessageButtons buttons, QWidget* parent)
+constexpr const char* kResultProperty = "rendoMessageResult";
+
+std::vector<MessageButton> shownButtons(MessageButtons buttons)
 {
     std::vector<MessageButton> order;
     for (MessageButton b : buttons.InOrder())
@@ -41,35 +43,24 @@ MessageResult showDialog(DialogType type, const std::string& text, MessageButton
             order.push_back(b);
     if (order.empty())
         order.push_back(MessageButton::OK);
+    return order;
+}
 
+MessageResult showDialog(DialogType type, const std::string& text, MessageButtons buttons, QWidget* parent)
+{
+    const std::vector<MessageButton> order = shownButtons(buttons);
     // Without a widget application there is nothing to show a window with.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::cerr << MessageBoxes::DisplayText(text).toStdString() << '\n';
         return MessageEscapeResult(order);
     }
-
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(iconOf(type), QString::fromStdString(MessageBoxes::Caption(type)),
-                    MessageBoxes::DisplayText(text), QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    std::map<QAbstractButton*, MessageResult> results;
-    QPushButton* escape = nullptr;
-    const MessageResult escapeAnswer = MessageEscapeResult(order);
-    for (MessageButton b : order) {
-        QPushButton* button =
-            box.addButton(QString::fromStdString(MessageButtonCaption(b)), QMessageBox::ActionRole);
-        results[button] = MessageButtonResult(b);
-        if (MessageButtonResult(b) == escapeAnswer && !escape)
-            escape = button;
-        if (results.size() == 1)
-            box.setDefaultButton(button);
-    }
-    if (escape)
-        box.setEscapeButton(escape);
-    box.exec();
-    const auto it = results.find(box.clickedButton());
-    return it != results.end() ? it->second : escapeAnswer;
+    const std::unique_ptr<QMessageBox> box = MessageBoxes::MakeDialog(type, text, buttons, parent);
+    box->exec();
+    if (const QAbstractButton* clicked = box->clickedButton())
+        return static_cast<MessageResult>(clicked->property(kResultProperty).toInt());
+    return MessageEscapeResult(order);
 }
 
 } // namespace
@@ -78,6 +69,28 @@ MessageResult MessageBoxes::Show(DialogType type, const std::string& text, Messa
 {
     const MessageRequest request{type, Caption(type), text, buttons};
     return Route(request, [&] { return showDialog(type, text, buttons, parent); });
+}
+
+std::unique_ptr<QMessageBox> MessageBoxes::MakeDialog(DialogType type, const std::string& text,
+                                                      MessageButtons buttons, QWidget* parent)
+{
+    const std::vector<MessageButton> order = shownButtons(buttons);
+    auto box = std::make_unique<QMessageBox>(iconOf(type), QString::fromStdString(Caption(type)), DisplayText(text),
+                                             QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* escape = nullptr;
+    const MessageResult escapeAnswer = MessageEscapeResult(order);
+    for (MessageButton b : order) {
+        QPushButton* button = box->addButton(QString::fromStdString(MessageButtonCaption(b)), QMessageBox::ActionRole);
+        button->setProperty(kResultProperty, static_cast<int>(MessageButtonResult(b)));
+        if (MessageButtonResult(b) == escapeAnswer && !escape)
+            escape = button;
+        if (b == order.front())
+            box->setDefaultButton(button);
+    }
+    if (escape)
+        box->setEscapeButton(escape);
+    return box;
 }
 
 MessageResult MessageBoxes::Route(const MessageRequest& request, const std::function<MessageResult()>& showDialog)

@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 namespace rendo::controls {
@@ -35,6 +37,10 @@ public:
     // Shows the dialog (modal) over `parent`, or over the active window.
     static MessageResult Show(DialogType type, const std::string& text, MessageButtons buttons = kButtonsOK,
                               QWidget* parent = nullptr);
+
+    // The dialog Show presents, not yet shown (for pictures of the messages).
+    static std::unique_ptr<QMessageBox> MakeDialog(DialogType type, const std::string& text,
+                                                   MessageButtons buttons = kButtonsOK, QWidget* parent = nullptr);
 
     // The interceptor's answer when one is set, otherwise `showDialog()`.
     static MessageResult Route(const MessageRequest& request, const std::function<MessageResult()>& showDialog);

@@ -3,6 +3,7 @@
 // summary and the output page. Data comes from a demo installation.
 
 #include "WizardTestSupport.h"
+#include "support/MessagePictures.h"
 
 #include "app/SharedDataTransfer.h"
 #include "controls/TxKikanPanel16.h"
@@ -412,9 +413,10 @@ TEST_F(MainFormDataTest, OperatorAllowedSomeFacilitiesIsRefusedTheWholeDataSet)
     Next(*form);
     messages.answers = {controls::MessageResult::OK, controls::MessageResult::Cancel};
     Choose(*form, DataSetFolder(1));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kNoRights, kRightsQuestion}));
+    ASSERT_EQ(messages.Texts(), (std::vector<std::string>{kNoRights, kRightsQuestion}));
     EXPECT_EQ(messages.shown[0].type, data::DialogType::Warning);
     EXPECT_EQ(messages.shown[1].type, data::DialogType::Confirmation);
+    EXPECT_FALSE(test::MessagePicture(messages.shown[0], "message-rights.png").isNull());
     EXPECT_FALSE(form->DataConnected());
     EXPECT_TRUE(form->DataInfoLines().isEmpty());
     EXPECT_EQ(platform::IniFile(DataSetFolder(1) / "dracc.ini").readString("DATASTS", "STATUS"), "1");

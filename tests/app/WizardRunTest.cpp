@@ -4,6 +4,7 @@
 // them.
 
 #include "WizardTestSupport.h"
+#include "support/MessagePictures.h"
 
 #include "app/ExportCommand.h"
 #include "app/LinkSettings.h"
@@ -68,6 +69,7 @@ TEST_F(WizardRunTest, FinishWritesTheSameFileAsTheCommandLineExporter)
         ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
         created = messages.shown[0].text;
         EXPECT_EQ(messages.shown[0].type, data::DialogType::Information);
+        EXPECT_FALSE(test::MessagePicture(messages.shown[0], "message-created.png").isNull());
         EXPECT_EQ(form->CloseCode(), kCloseCreated);
         EXPECT_EQ(closed.count(), 1);
         EXPECT_FALSE(form->DataConnected()) << "closing released the data set";
@@ -134,6 +136,7 @@ TEST_F(WizardRunTest, AnExportErrorClosesWithCode2)
     EXPECT_EQ(messages.shown[0].type, data::DialogType::Error);
     EXPECT_EQ(text.rfind("中間ファイルの作成に失敗しました。\r\r", 0), 0u) << text;
     EXPECT_NE(text.find("取得年月が設定されていません。"), std::string::npos) << text;
+    EXPECT_FALSE(test::MessagePicture(messages.shown[0], "message-failed.png").isNull());
     EXPECT_EQ(form->CloseCode(), kCloseFailed);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(fs::exists(file));
@@ -226,9 +229,14 @@ TEST_F(WizardRunTest, AnExistingOutputFileIsReplacedOnlyWhenTheUserSaysSo)
 
     messages.answers = {controls::MessageResult::No};
     Next(*form);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{question});
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{question});
     EXPECT_EQ(messages.shown[0].type, data::DialogType::Confirmation);
     EXPECT_EQ(messages.shown[0].buttons, controls::kButtonsYesNo);
+    // The picture shows no test folder.
+    controls::MessageRequest shown = messages.shown[0];
+    shown.text.replace(shown.text.find(file.string()), file.string().size(),
+                       "/home/keiri/Documents/hojinzei-genka-0001.xml");
+    EXPECT_FALSE(test::MessagePicture(shown, "message-overwrite.png").isNull());
     EXPECT_EQ(form->CurrentPageName(), "page4") << "No keeps the user on the page";
     EXPECT_EQ(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
 

@@ -1,6 +1,7 @@
 #include "select/DataSentakuBox.h"
 #include "select/DataSentakuGridModel.h"
 #include "SentakuTestSupport.h"
+#include "support/MessagePictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +115,8 @@ TEST_F(DataSentakuBoxTest, DamagedDataSetIsRedAndCannotBeChosen)
     EXPECT_EQ(cell(line, Model::ColDataStatus), "1");
     box->SetCurrentLine(line);
     EXPECT_EQ(box->FunctionKey(TDataSentakuBox::KeyF12)->text(), "F12:");
+    if (const QByteArray keep = qgetenv("RENDO_SCREENSHOT_DIR"); !keep.isEmpty())
+        box->grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/data-selection-damaged.png"));
     QTest::keyClick(box->Grid(), Qt::Key_F12);
     QTest::keyClick(box->Grid(), Qt::Key_Return);
     const QPoint at = cellRect(line, Model::ColName).center();
@@ -127,6 +130,7 @@ TEST_F(DataSentakuBoxTest, DamagedDataSetIsRedAndCannotBeChosen)
         EXPECT_EQ(m.type, rendo::data::DialogType::Warning);
         EXPECT_EQ(m.text, "このデータは、破損のため処理が行えません。\r情報ボタンを押してデータの詳細情報を確認して下さい。");
     }
+    EXPECT_FALSE(rendo::test::MessagePicture(asked[0], "message-damaged.png").isNull());
     box->SetCurrentLine(lineOf(1));
     EXPECT_EQ(box->FunctionKey(TDataSentakuBox::KeyF12)->text(), "F12:選択");
 }
