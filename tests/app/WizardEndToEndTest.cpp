@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -330,6 +331,167 @@ TEST_F(WizardEndToEndTest, TheWalkThroughTheRealDialogsWritesTheCommandLineExpor
     const std::string written = readBytes(wizardFile);
     EXPECT_FALSE(written.empty());
     EXPECT_TRUE(written == readBytes(commandFile)) << "the wizard's file differs from the command-line exporter's";
+}
+
+// The walk of a new user who makes every mistake the wizard must survive:
+// operator 12, allowed one of the two facilities of data set 1, sorts the
+// list after picking data set 1, is refused, presses Esc in the list that
+// opens again, then chooses data set 2, types a folder that does not exist
+// on the output page and corrects it. The wizard never ends early and never
+// takes a data set the user did not mean.
+TEST_F(WizardEndToEndTest, MistakesOnTheWayNeverEndTheWizardNorChooseTheWrongData)
+{
+    const fs::path wizardFile = root / "out" / "suzuki.xml";
+    const fs::path wrongFile = root / "no-such-folder" / "suzuki.xml";
+    RealDialogs dialogs;
+    WizardOptions options = Options();
+    options.logonOnShow = true;
+
+    UiScript script;
+    int selections = 0; // data selection button presses handled
+    std::vector<std::string> chosenOnF12;
+
+    const auto lineOf = [](select::TDataSentakuBox* box, int rec) {
+        for (int i = 0; i < box->Model()->rowCount(); ++i)
+            if (box->Model()->RowAt(i)->REC == rec)
+                return i;
+        return -1;
+    };
+    const auto clickRow = [&](select::TDataSentakuBox* box, int rec) {
+        const int line = lineOf(box, rec);
+        if (line < 0)
+            return script.Fail("data set " + std::to_string(rec) + " is not listed");
+        const QModelIndex cell = box->Model()->index(line, select::TDataSentakuGridModel::ColName);
+        box->Grid()->scrollTo(cell);
+        QTest::mouseClick(box->Grid()->viewport(), Qt::LeftButton, {}, box->Grid()->visualRect(cell).center());
+    };
+    const auto clickHeader = [](select::TDataSentakuBox* box, int column) {
+        QHeaderView* header = box->Grid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const auto currentRec = [](select::TDataSentakuBox* box) {
+        const auto* row = box->Model()->RowAt(box->CurrentLine());
+        return row ? row->REC : -1;
+    };
+    const auto listed = [] {
+        auto* box = Modal<select::TDataSentakuBox>();
+        return box && box->isVisible() && box->Model()->rowCount() > 0;
+    };
+
+    script.Step(
+        "the logon window", [] { return Modal<select::TLogonBox>() != nullptr; },
+        [] {
+            auto* box = Modal<select::TLogonBox>();
+            box->CodeEdit()->clear();
+            QTest::keyClicks(box->CodeEdit(), QStringLiteral("12"));
+            box->PasswordEdit()->clear();
+            QTest::keyClicks(box->PasswordEdit(), QStringLiteral("suzuki12"));
+            QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+        });
+    script.Step(
+        "the first page after the logon",
+        [] {
+            TForm1* form = Wizard();
+            return !QApplication::activeModalWidget() && form && form->LoggedOn();
+        },
+        [&] {
+            TForm1* form = Wizard();
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+            QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+            ++selections;
+        });
+    script.Step("the data selection", listed, [&] {
+        auto* box = Modal<select::TDataSentakuBox>();
+        clickRow(box, 1);
+        // A sort before F12: the highlight stays on data set 1.
+        clickHeader(box, select::TDataSentakuGridModel::ColName);
+        chosenOnF12.push_back("sorted, current " + std::to_string(currentRec(box)));
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+    });
+    script.Step(
+        "the data selection again, after the refusal",
+        [&] { return listed() && messages.shown.size() >= 2; },
+        [&] {
+            auto* box = Modal<select::TDataSentakuBox>();
+            EXPECT_EQ(currentRec(box), 1) << "the list opens on the refused data set";
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+    script.Step(
+        "page 2 with nothing chosen",
+        [&] {
+            TForm1* form = Wizard();
+            return !QApplication::activeModalWidget() && form && selections == 1;
+        },
+        [&] {
+            TForm1* form = Wizard();
+            EXPECT_FALSE(form->DataConnected());
+            EXPECT_TRUE(form->DataInfoLines().isEmpty());
+            EXPECT_EQ(form->CurrentPageName(), "page2");
+            QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+            ++selections;
+        });
+    script.Step("the data selection for data set 2", listed, [&] {
+        auto* box = Modal<select::TDataSentakuBox>();
+        clickRow(box, 2);
+        clickHeader(box, select::TDataSentakuGridModel::ColCode);
+        chosenOnF12.push_back("sorted, current " + std::to_string(currentRec(box)));
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+    });
+    script.Step(
+        "data set 2 connected",
+        [&] {
+            TForm1* form = Wizard();
+            return !QApplication::activeModalWidget() && form && selections == 2 && form->DataConnected();
+        },
+        [&] {
+            TForm1* form = Wizard();
+            EXPECT_EQ(data::systemDef().DataPath, DataSetFolder(2));
+            EXPECT_TRUE(form->DataInfoLines().contains(QString::fromStdString("会社名=" + DataSet(2).company)));
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+            if (form->CurrentPageName() != "page4")
+                return script.Fail("the output page did not follow the data set page");
+            // A folder that does not exist: refused on the page.
+            form->Edit4a->setText(QString::fromStdString(wrongFile.string()));
+            const std::size_t before = messages.shown.size();
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+            EXPECT_EQ(form->CurrentPageName(), "page4") << "a wrong folder keeps the user on the page";
+            EXPECT_EQ(messages.shown.size(), before + 1) << "one message";
+            form->Edit4a->setText(QString::fromStdString(wizardFile.string()));
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+            if (form->CurrentPageName() != "page5")
+                return script.Fail("the summary did not follow the corrected output page");
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+        });
+
+    script.Start();
+    const int closeCode = RunWizardProgram(std::move(options));
+
+    ASSERT_TRUE(script.Failure().empty()) << script.Failure()
+                                          << "; messages shown: " << testing::PrintToString(messages.Texts());
+    ASSERT_TRUE(script.Done()) << "the wizard ended before the walk was done; messages: "
+                               << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(closeCode, kCloseCreated);
+    EXPECT_EQ(chosenOnF12, (std::vector<std::string>{"sorted, current 1", "sorted, current 2"}));
+
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 4u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("このデータを扱う権限がありません。\r\r権限を付与するには", 0), 0u) << "refused once";
+    EXPECT_EQ(texts[1], "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r");
+    EXPECT_EQ(messages.shown[2].type, data::DialogType::Warning) << "the wrong folder: " << texts[2];
+    EXPECT_NE(texts[2].find((root / "no-such-folder").string()), std::string::npos) << texts[2];
+    EXPECT_EQ(texts[3].rfind("中間ファイルが作成されました。\r", 0), 0u);
+    EXPECT_FALSE(fs::exists(root / "no-such-folder"));
+    EXPECT_EQ(DataSetStatus(1), "1");
+    EXPECT_EQ(DataSetStatus(2), "1");
+
+    const fs::path commandFile = root / "out" / "command.xml";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunExportCommand({"--data-folder", DataSetFolder(2).string(), "--output", commandFile.string()}, out,
+                               err),
+              0)
+        << err.str();
+    EXPECT_TRUE(readBytes(wizardFile) == readBytes(commandFile)) << "the file of data set 2";
 }
 
 } // namespace
