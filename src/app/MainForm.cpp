@@ -946,6 +946,9 @@ void TForm1::LeavePage4(bool& AllowChange)
     const auto refuse = [this](const std::string& text) {
         MessageBoxes::Show(DialogType::Warning, text, controls::kButtonsOK, this);
         Button2->setText(Wizard1->NextButtonCap());
+        // Straight back to the name to correct it.
+        Edit4a->setFocus();
+        Edit4a->selectAll();
     };
     if (problem == OutputPathProblem::NoFileName) {
         refuse("中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r");
@@ -960,6 +963,7 @@ void TForm1::LeavePage4(bool& AllowChange)
     if (!ConfirmReplace(Edit4a->text())) {
         Button2->setText(Wizard1->NextButtonCap());
         Edit4a->setFocus();
+        Edit4a->selectAll();
         return;
     }
     BuildSummary();
