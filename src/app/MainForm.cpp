@@ -959,6 +959,10 @@ void TForm1::LeavePage4(bool& AllowChange)
                "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r");
         return;
     }
+    if (const std::string refusal = OutputFolderRefusal(OutputTarget(Edit4a->text())); !refusal.empty()) {
+        refuse(refusal);
+        return;
+    }
     // A remembered path may name the file of another company or run.
     if (!ConfirmReplace(Edit4a->text())) {
         Button2->setText(Wizard1->NextButtonCap());

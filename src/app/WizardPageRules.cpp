@@ -1,6 +1,11 @@
 #include "app/WizardPageRules.h"
 
 #include "export/ComDataExport.h"
+#include "platform/ErrorText.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rendo::app {
 namespace {
@@ -82,6 +87,28 @@ OutputPathProblem CheckOutputPath(const std::string& path, const std::string& sy
         withTrailingSlash(file.parent_path().string()) == withTrailingSlash(systemDrive))
         return OutputPathProblem::SystemDriveRoot;
     return OutputPathProblem::None;
+}
+
+std::string OutputFolderRefusal(const std::filesystem::path& given)
+{
+    namespace fs = std::filesystem;
+    const auto refuse = [](const std::string& text, const fs::path& path) { return text + "\r" + path.string(); };
+    const auto reason = [](int error) { return platform::SystemReason(std::error_code(error, std::generic_category())); };
+    std::error_code ec;
+    const fs::path file = fs::absolute(given, ec).lexically_normal();
+    if (ec)
+        return refuse("中間ファイルの保存先を確認できません(" + reason(ec.value()) + ")。", given);
+    const fs::path folder = file.parent_path();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 && errno != ENOENT && errno != ENOTDIR)
+        return refuse("中間ファイルの保存先を確認できません(" + reason(errno) + ")。", folder);
+    if (!S_ISDIR(st.st_mode))
+        return refuse("中間ファイルを保存するフォルダがありません。", folder);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return refuse("中間ファイルを保存するフォルダに書き込めません(" + reason(errno) + ")。", folder);
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return refuse("中間ファイルとして指定された名前はフォルダです。ファイル名を指定して下さい。", file);
+    return {};
 }
 
 } // namespace rendo::app

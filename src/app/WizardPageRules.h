@@ -59,4 +59,9 @@ enum class OutputPathProblem {
 // applies from platform major version 6 on.
 OutputPathProblem CheckOutputPath(const std::string& path, const std::string& systemDrive, int platformMajorVersion);
 
+// Whether `file` can be written at all: its folder exists and takes files,
+// and the name is not a folder. Asked on leaving the output page, so that a
+// typing error never reaches 完了. Empty when it can, else the message.
+std::string OutputFolderRefusal(const std::filesystem::path& file);
+
 } // namespace rendo::app

@@ -755,8 +755,9 @@ TEST_F(MainFormDataTest, ScreenshotsOfEveryPage)
     fs::create_directories(folder);
 
     auto form = Started(Options());
-    // Shown only; the pictures show no test folder.
-    form->Edit4a->setText(q("/home/keiri/Documents/hojinzei-genka-0001.xml"));
+    // Shown only; the pictures show no test folder, and page 4 wants a
+    // folder that exists.
+    form->Edit4a->setText(q("/tmp/hojinzei-genka-0001.xml"));
     form->show();
     const auto shoot = [&](const char* name) {
         QCoreApplication::processEvents();
@@ -774,6 +775,12 @@ TEST_F(MainFormDataTest, ScreenshotsOfEveryPage)
     ASSERT_EQ(form->CurrentPageName(), "page5");
     shoot("wizard-page5.png");
     form->hide();
+
+    // The output page's refusal of a folder that does not exist.
+    const controls::MessageRequest refusal{data::DialogType::Warning, "警告",
+                                           OutputFolderRefusal("/home/keiri/Documets/hojinzei-genka-0001.xml"),
+                                           controls::kButtonsOK};
+    EXPECT_FALSE(test::MessagePicture(refusal, "message-output-folder.png").isNull());
 }
 
 } // namespace

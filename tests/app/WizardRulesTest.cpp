@@ -10,10 +10,12 @@
 #include "app/WizardVariant.h"
 
 #include "export/XmlSaveDoc.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 using namespace rendo::app;
 using rendo::data::DateTime;
@@ -295,6 +297,40 @@ TEST(WizardPageRulesTest, OutputPathChecks)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CheckOutputPath(c.path, "/", c.platformMajor), c.problem);
     }
+}
+
+TEST(OutputPathTest, AFileThatCannotBeWrittenIsRefusedWithItsFolder)
+{
+    namespace fs = std::filesystem;
+    const rendo::test::TempFolder root;
+    fs::create_directories(root / "out" / "taken.xml");
+    rendo::test::writeBytes(root / "plain", "x");
+    fs::create_directories(root / "locked");
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const struct {
+        const char* name;
+        fs::path file;
+        std::string expected; // empty: may be written
+    } cases[] = {
+        {"a new file in an existing folder", root / "out" / "hj.xml", ""},
+        {"an existing file", root / "plain", ""},
+        {"a folder that does not exist", root / "typo" / "hj.xml",
+         "中間ファイルを保存するフォルダがありません。\r" + (root / "typo").string()},
+        {"a file where the folder should be", root / "plain" / "hj.xml",
+         "中間ファイルを保存するフォルダがありません。\r" + (root / "plain").string()},
+        {"a folder's name", root / "out" / "taken.xml",
+         "中間ファイルとして指定された名前はフォルダです。ファイル名を指定して下さい。\r" +
+             (root / "out" / "taken.xml").string()},
+        {"a folder that takes no files", root / "locked" / "hj.xml",
+         ::geteuid() == 0 ? std::string() // the superuser writes anywhere
+                          : "中間ファイルを保存するフォルダに書き込めません(" +
+                                std::generic_category().message(EACCES) + ")。\r" + (root / "locked").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OutputFolderRefusal(c.file), c.expected);
+    }
+    fs::permissions(root / "locked", fs::perms::owner_all);
 }
 
 TEST(CallerArgumentTest, CommandLines)

@@ -144,9 +144,12 @@ TEST_F(WizardRunTest, AnExportErrorClosesWithCode2)
 
 TEST_F(WizardRunTest, AFileThatCannotBeWrittenFailsInOneJapaneseBox)
 {
+    // The folder goes away between the output page and 完了.
     const fs::path file = root / "missing-folder" / "hj.xml";
+    fs::create_directories(file.parent_path());
     auto form = Started(Options());
     ToSummary(*form, 1, file);
+    fs::remove(file.parent_path());
     Next(*form);
     ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.Texts());
     const std::string& text = messages.shown[0].text;
