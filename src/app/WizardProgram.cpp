@@ -2,14 +2,19 @@
 
 #include "controls/FontSubstitutes.h"
 #include "controls/MessageBoxes.h"
+#include "controls/QtJapanese.h"
 #include "platform/Folders.h"
 #include "platform/NamedLock.h"
+#include "settings/ProgramInfo.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QTranslator>
 
+#include <iostream>
 #include <optional>
+#include <string_view>
 
 namespace rendo::app {
 namespace {
@@ -18,6 +23,46 @@ using controls::MessageBoxes;
 using data::DialogType;
 
 constexpr const char* kApplicationTitle = "連動ﾃﾞｰﾀの作成";
+
+std::string usage()
+{
+    return "Usage: rendo-wizard [HANDLE,MESSAGE,FUNCTION,FILE]\n"
+           "The linkage wizard: log on, choose the data set, choose the output file, read the\n"
+           "summary and finish; it writes the intermediate file (Shift_JIS XML) of the data\n"
+           "set's depreciation schedules for the corporate-tax return program.\n"
+           "\n"
+           "Started by the tax-return program with its one argument, the wizard writes FILE\n"
+           "and reports to the caller's endpoint HANDLE, a datagram socket\n"
+           "FOLDER/rendo-caller-HANDLE.sock: \"disable\" at the start, then \"foreground\",\n"
+           "\"enable\" and \"post MESSAGE FUNCTION CLOSE-CODE\". Handle 0 reports nothing.\n"
+           "The wizard refuses to start while the source product (lock KESTOVA000), its\n"
+           "tools (KESTOVA_TOOLS) or another copy of itself (ORVINEL_RENDO) runs.\n"
+           "\n"
+           "Options:\n"
+           "  --help      print this text and exit\n"
+           "  --version   print the version and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the file was created\n"
+           "  1   cancelled, or an export notice\n"
+           "  2   failed\n"
+           "\n"
+           "Environment:\n"
+           "  RENDO_COMMON_APPDATA   all-users data root (default /var/lib/rendo)\n"
+           "  RENDO_DOCUMENTS        the user's documents folder (default: the XDG documents\n"
+           "                         folder, else $HOME)\n"
+           "  RENDO_REGISTRY         the registry store (default $RENDO_COMMON_APPDATA/registry.ini)\n"
+           "  RENDO_LOCK_DIR         folder of the process locks (default\n"
+           "                         $XDG_RUNTIME_DIR/rendo-locks)\n"
+           "  RENDO_CALLER_DIR       FOLDER of the calling program's endpoints (default\n"
+           "                         $XDG_RUNTIME_DIR)\n"
+           "  TEMP                   temporary folder\n"
+           "  RENDO_WIZARD_OPERATOR, RENDO_WIZARD_PASSWORD\n"
+           "                         for demonstrations: log this operator on at the first\n"
+           "                         showing instead of the logon window\n"
+           "\n" +
+           settings::FilesHelp("AppInfo.ini, rendo.ini", "progress.avi (the progress animation)");
+}
 
 bool refuse(const char* text)
 {
@@ -77,9 +122,18 @@ int RunWizardProgram(WizardOptions options)
 
 int WizardMain(int argc, char** argv)
 {
+    // Answered before any window system is needed.
+    if (settings::AnswerVersion("rendo-wizard", argc, argv, std::cout))
+        return 0;
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << usage();
+        return 0;
+    }
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     controls::InstallFontSubstitutes();
+    const std::unique_ptr<QTranslator> qtJapanese = controls::InstallQtJapanese();
 
     WizardOptions options;
     options.programFile = platform::programFile();
