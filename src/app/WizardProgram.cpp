@@ -61,7 +61,7 @@ std::string usage()
            "                         for demonstrations: log this operator on at the first\n"
            "                         showing instead of the logon window\n"
            "\n" +
-           settings::FilesHelp("AppInfo.ini, rendo.ini", "progress.avi (the progress animation)");
+           settings::FilesHelp("AppInfo.ini, rendo.ini", "progress.avi");
 }
 
 bool refuse(const char* text)
@@ -132,6 +132,7 @@ int WizardMain(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(settings::DesktopEntryId()));
     controls::InstallFontSubstitutes();
     const std::unique_ptr<QTranslator> qtJapanese = controls::InstallQtJapanese();
 

@@ -53,7 +53,7 @@ std::string usage()
            "  RENDO_COMMON_APPDATA   all-users data root (default /var/lib/rendo)\n"
            "  RENDO_REGISTRY         the registry store (default DIR/registry.ini)\n"
            "\n" +
-           FilesHelp("AppInfo.ini, rendo.ini", "sql/ (the schema scripts of the databases)");
+           FilesHelp("AppInfo.ini, rendo.ini", "sql/");
 }
 
 fs::path sqlFolder(const fs::path& programFolder)

@@ -11,6 +11,10 @@ namespace rendo::settings {
 // The product version the programs were built as, such as "0.1.0".
 std::string_view ProductVersion();
 
+// The name of the wizard's desktop entry without ".desktop", which its
+// windows carry so that desktops show them with its icon.
+std::string_view DesktopEntryId();
+
 // When `--version` is the first argument, prints "PROGRAM (rendo) VERSION" to
 // `out` and answers true: the program then ends with status 0.
 bool AnswerVersion(std::string_view program, int argc, const char* const* argv, std::ostream& out);
