@@ -39,14 +39,8 @@ std::string usage()
            "  0   the file was created\n"
            "  1   export notice, for example a data set without assets (no file)\n"
            "  2   failure (no file)\n"
-           "\n"
-           "Environment:\n"
-           "  RENDO_COMMON_APPDATA   all-users data root (default /var/lib/rendo)\n"
-           "  RENDO_DOCUMENTS        the user's documents folder (default: the XDG documents\n"
-           "                         folder, else $HOME)\n"
-           "  RENDO_REGISTRY         the registry store (default $RENDO_COMMON_APPDATA/registry.ini)\n"
-           "  TEMP                   temporary folder\n"
            "\n" +
+           settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS", "RENDO_REGISTRY", "TEMP"}) + "\n" +
            settings::FilesHelp("AppInfo.ini, rendo.ini", "");
 }
 

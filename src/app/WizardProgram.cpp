@@ -32,9 +32,10 @@ std::string usage()
            "set's depreciation schedules for the corporate-tax return program.\n"
            "\n"
            "Started by the tax-return program with its one argument, the wizard writes FILE\n"
-           "and reports to the caller's endpoint HANDLE, a datagram socket\n"
-           "FOLDER/rendo-caller-HANDLE.sock: \"disable\" at the start, then \"foreground\",\n"
-           "\"enable\" and \"post MESSAGE FUNCTION CLOSE-CODE\". Handle 0 reports nothing.\n"
+           "and reports to the caller's endpoint HANDLE, the datagram socket\n"
+           "rendo-caller-HANDLE.sock in the folder of the calling program's endpoints:\n"
+           "\"disable\" at the start, then \"foreground\", \"enable\" and\n"
+           "\"post MESSAGE FUNCTION CLOSE-CODE\". Handle 0 reports nothing.\n"
            "The wizard refuses to start while the source product (lock KESTOVA000), its\n"
            "tools (KESTOVA_TOOLS) or another copy of itself (ORVINEL_RENDO) runs.\n"
            "\n"
@@ -46,22 +47,10 @@ std::string usage()
            "  0   the file was created\n"
            "  1   cancelled, or an export notice\n"
            "  2   failed\n"
-           "\n"
-           "Environment:\n"
-           "  RENDO_COMMON_APPDATA   all-users data root (default /var/lib/rendo)\n"
-           "  RENDO_DOCUMENTS        the user's documents folder (default: the XDG documents\n"
-           "                         folder, else $HOME)\n"
-           "  RENDO_REGISTRY         the registry store (default $RENDO_COMMON_APPDATA/registry.ini)\n"
-           "  RENDO_LOCK_DIR         folder of the process locks (default\n"
-           "                         $XDG_RUNTIME_DIR/rendo-locks)\n"
-           "  RENDO_CALLER_DIR       FOLDER of the calling program's endpoints (default\n"
-           "                         $XDG_RUNTIME_DIR)\n"
-           "  TEMP                   temporary folder\n"
-           "  RENDO_WIZARD_OPERATOR, RENDO_WIZARD_PASSWORD\n"
-           "                         for demonstrations: log this operator on at the first\n"
-           "                         showing instead of the logon window\n"
            "\n" +
-           settings::FilesHelp("AppInfo.ini, rendo.ini", "progress.avi");
+           settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS", "RENDO_REGISTRY", "RENDO_LOCK_DIR",
+                                      "RENDO_CALLER_DIR", "TEMP", "RENDO_WIZARD_OPERATOR", "RENDO_WIZARD_PASSWORD"}) +
+           "\n" + settings::FilesHelp("AppInfo.ini, rendo.ini", "progress.avi");
 }
 
 bool refuse(const char* text)

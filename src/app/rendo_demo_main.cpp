@@ -48,12 +48,8 @@ std::string usage()
            "Exit status:\n"
            "  0   the installation was made, or one was already there\n"
            "  2   bad usage or failure\n"
-           "\n"
-           "Environment:\n"
-           "  RENDO_COMMON_APPDATA   all-users data root (default /var/lib/rendo)\n"
-           "  RENDO_REGISTRY         the registry store (default DIR/registry.ini)\n"
            "\n" +
-           FilesHelp("AppInfo.ini, rendo.ini", "sql/");
+           EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_REGISTRY"}) + "\n" + FilesHelp("AppInfo.ini, rendo.ini", "sql/");
 }
 
 fs::path sqlFolder(const fs::path& programFolder)

@@ -46,11 +46,7 @@ int main(int argc, char** argv)
                "  0   the environment was set up\n"
                "  2   bad usage, or the program could not start (the message says why)\n"
                "\n"
-               "Environment:\n"
-               "  RENDO_COMMON_APPDATA   all-users data root (default /var/lib/rendo)\n"
-               "  RENDO_DOCUMENTS        the user's documents folder\n"
-               "  TEMP                   temporary folder\n"
-               "\n"
+            << settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS", "TEMP"}) << "\n"
             << settings::FilesHelp("AppInfo.ini, rendo.ini", "");
         return help ? 0 : 2;
     }

@@ -34,5 +34,15 @@ TEST(ProgramInfoTest, VersionIsAnsweredOnlyForAFirstArgumentVersion)
     }
 }
 
+TEST(ProgramInfoTest, EnvironmentHelpKeepsTheOrderGivenAndShowsUnknownNames)
+{
+    EXPECT_EQ(EnvironmentHelp({"TEMP", "RENDO_DOCUMENTS", "RENDO_NO_SUCH"}),
+              "Environment:\n"
+              "  TEMP              temporary folder\n"
+              "  RENDO_DOCUMENTS   the user's documents folder (default: the XDG documents\n"
+              "                    folder, else $HOME)\n"
+              "  RENDO_NO_SUCH     \n");
+}
+
 } // namespace
 } // namespace rendo::settings
