@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build folder into a temporary prefix and runs the installed
 # programs from outside the source tree on a temporary demo installation.
+# Also stages a /usr installation, as the package has it.
 # They must find their settings in PREFIX/etc/rendo and their data in
 # PREFIX/share/rendo, and write the same file as the build folder's programs.
 # Usage: check-installation.sh BUILD_DIR VERSION APP_ID
@@ -37,6 +38,14 @@ for file in \
   share/man/man1/rendo-environment.1.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
+# The package's layout: a /usr installation keeps its settings in /etc.
+DESTDIR=$tmp/stage cmake --install "$build" --prefix /usr >/dev/null
+for file in etc/rendo/AppInfo.ini etc/rendo/rendo.ini usr/bin/rendo-export usr/share/rendo/progress.avi; do
+  [ -e "$tmp/stage/$file" ] || fail "a /usr installation lacks /$file"
+done
+[ ! -e "$tmp/stage/usr/etc" ] || fail "a /usr installation has /usr/etc"
+rm -rf "$tmp/stage"
+
 for program in "$prefix"/bin/*; do
   answer=$("$program" --version) || fail "$program --version failed"
   [ "$answer" = "$(basename "$program") (rendo) $version" ] || fail "$program --version: $answer"
