@@ -7,6 +7,7 @@
 # Usage: check-installation.sh BUILD_DIR VERSION APP_ID
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 version=$2
 app_id=$3
 
@@ -38,6 +39,16 @@ for file in \
   share/man/man1/rendo-environment.1.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
+# Installing again keeps a settings file the administrator changed.
+echo "; changed by the administrator" >>"$prefix/etc/rendo/rendo.ini"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+grep -q "changed by the administrator" "$prefix/etc/rendo/rendo.ini" || fail "installing again lost a changed rendo.ini"
+cmp -s "$prefix/etc/rendo/rendo.ini.new" "$source_dir/dist/rendo.ini" || fail "the shipped rendo.ini is not beside the changed one"
+cmp -s "$prefix/etc/rendo/AppInfo.ini" "$source_dir/dist/AppInfo.ini" || fail "an unchanged AppInfo.ini was not installed"
+[ ! -e "$prefix/etc/rendo/AppInfo.ini.new" ] || fail "an unchanged AppInfo.ini got a .new copy"
+sed -i '/changed by the administrator/d' "$prefix/etc/rendo/rendo.ini"
+rm "$prefix/etc/rendo/rendo.ini.new"
+
 # The package's layout: a /usr installation keeps its settings in /etc.
 DESTDIR=$tmp/stage cmake --install "$build" --prefix /usr >/dev/null
 for file in etc/rendo/AppInfo.ini etc/rendo/rendo.ini usr/bin/rendo-export usr/share/rendo/progress.avi; do
