@@ -7,10 +7,12 @@
 #include "app/MainForm.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QApplication;
+class QTranslator;
 
 namespace rendo::app {
 
@@ -23,11 +25,13 @@ inline constexpr const char* kWizardLock = "ORVINEL_RENDO";
 // carries the arguments, the program file and, for tests, replacements.
 int RunWizardProgram(WizardOptions options);
 
-// What the program sets up in its application before the window: fonts and
-// Qt's translations for the user's language.
-void PrepareWizardApplication(QApplication& app);
+// What the program sets up in its application before the window: fonts,
+// its desktop entry and Qt's own texts in Japanese, which stay in effect
+// while the answer lives.
+std::unique_ptr<QTranslator> PrepareWizardApplication(QApplication& app);
 
-// main(): makes the application and runs the program.
+// main(): answers --help and --version, else makes the application with
+// Qt's own texts in Japanese and runs the program.
 int WizardMain(int argc, char** argv);
 
 } // namespace rendo::app

@@ -1,7 +1,7 @@
 // Under a Japanese locale Qt's own dialogs speak Japanese too: the output
 // page's save dialog, opened by its "参照" button, with the translations the
 // program's start-up loads. This program runs with LANG and LC_ALL set to
-// ja_JP.UTF-8.
+// ja_JP.UTF-8, as a Japanese desktop does.
 
 #include "WizardTestSupport.h"
 
@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
 
 #include <algorithm>
@@ -42,7 +43,8 @@ class WizardJapaneseTest : public rendo::test::WizardFixture {};
 TEST_F(WizardJapaneseTest, TheSaveDialogSpeaksJapanese)
 {
     ASSERT_EQ(QLocale().language(), QLocale::Japanese) << "the test runs under ja_JP.UTF-8";
-    PrepareWizardApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    const auto qtTexts = PrepareWizardApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    ASSERT_TRUE(qtTexts) << "Qt's translations (qt6-translations-l10n) are installed";
     // Something to see in the documents folder.
     for (const char* name : {"hojinzei-genka-0001.xml", "hojinzei-genka-0002.xml"})
         test::writeBytes(root / "docs" / name, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n");
