@@ -20,12 +20,14 @@ fi
 
 bash scripts/build.sh "$build_dir" "${cmake_args[@]}"
 
-# The client/server tests talk to a real server on 127.0.0.1.
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
+# The client/server tests talk to a private server instance on 127.0.0.1
+# (port RENDO_FB_PORT), which goes with this script however it ends.
 server_script=$PWD/scripts/firebird-server.sh
-eval "$($SUDO bash "$server_script" start)"
-trap '$SUDO bash "$server_script" stop' EXIT
+trap 'bash "$server_script" stop' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+server_env=$(bash "$server_script" start)
+eval "$server_env"
 
 cd "$build_dir"
 ctest --output-on-failure -j"$(nproc)"

@@ -1,10 +1,10 @@
 #include "app/ExportCommand.h"
 
-#include "app/AppInfo.h"
-#include "app/ClientSettingsFile.h"
-#include "app/ProductConstants.h"
-#include "app/ProgramSettings.h"
-#include "app/VersionText.h"
+#include "settings/AppInfo.h"
+#include "settings/ClientSettingsFile.h"
+#include "settings/ProductConstants.h"
+#include "settings/ProgramSettings.h"
+#include "settings/VersionText.h"
 #include "data/DataInfomation.h"
 #include "data/DataModule.h"
 #include "export/HojinZeiGenkaDataExport.h"
@@ -123,11 +123,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
     // The profile beside the program when there is one, else the standard edition.
     const auto programFile = platform::programFile();
-    TAppInfoRec info = BuiltInAppInfo();
-    if (ReadAppInfo(programFile, info) != kAppInfoRead)
-        info = BuiltInAppInfo();
-    const ProductConstants constants = LoadProfileConstants(info, OemEditionFlag(info.OEM));
-    const ProgramSettings settings = LoadProgramSettings(programFile.parent_path());
+    settings::TAppInfoRec info = settings::BuiltInAppInfo();
+    if (settings::ReadAppInfo(programFile, info) != settings::kAppInfoRead)
+        info = settings::BuiltInAppInfo();
+    const settings::ProductConstants constants = LoadProfileConstants(info, settings::OemEditionFlag(info.OEM));
+    const settings::ProgramSettings settings = settings::LoadProgramSettings(programFile.parent_path());
 
     data::TSystemDef sys;
     sys.Mode = data::DataMode::StandAlone;
@@ -136,7 +136,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     sys.OperatorName = platform::userName();
     sys.DataFolder = below(platform::commonAppDataFolder(), constants.DataSubPath);
     // The installation's database account, as the wizard would log on with it.
-    ClientSettingsFile(sys.DataFolder / (constants.ClientSettingsName + ".ini"), settings)
+    settings::ClientSettingsFile(sys.DataFolder / (constants.ClientSettingsName + ".ini"), settings)
         .LoadModeSection(sys, data::DataMode::StandAlone);
     sys.ServerName.clear();
     if (sys.DbUser.empty())
@@ -151,7 +151,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     files.dataSetDatabase = constants.DataSetDatabaseFile;
     files.dataSetBackup = constants.DataSetBackupFile;
     data::TDM dm(sys, files, messages);
-    dm.SetCipherKey(LoadDataPasswordKey(programFile.parent_path()));
+    dm.SetCipherKey(settings::LoadDataPasswordKey(programFile.parent_path()));
     data::TDataInfomation dataInfo(dm, sys.Mode);
     dm.SetDataSetStateWriter(&dataInfo);
 
@@ -176,7 +176,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     exporter::ExporterEnvironment env;
     env.programFile = programFile;
     env.commonAppDataFolder = platform::commonAppDataFolder();
-    env.homeDir = info.ZaimuHomeDir.empty() ? BuiltInAppInfo().ZaimuHomeDir : info.ZaimuHomeDir;
+    env.homeDir = info.ZaimuHomeDir.empty() ? settings::BuiltInAppInfo().ZaimuHomeDir : info.ZaimuHomeDir;
     env.registryFile = platform::registryStoreFile();
     env.registryBaseKey = info.RegKey;
     env.registryProductWord = info.ZaimuRegKey;
@@ -185,7 +185,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     exp.FExportFile = output.string();
 
     sys.DataVersion = dm.fnGetDataBaseVer();
-    if (!IsVersionAtLeast(sys.DataVersion, exp.FMinSourceVersion)) {
+    if (!settings::IsVersionAtLeast(sys.DataVersion, exp.FMinSourceVersion)) {
         messages.Show(data::DialogType::Error, "このプログラムで処理できるデータバージョンに達していません。\r"
                                                "データバージョン:" +
                                                    exp.FMinSourceVersion + "以降のデータを選択して下さい。");

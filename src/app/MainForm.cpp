@@ -1,15 +1,15 @@
 #include "app/MainForm.h"
 
-#include "app/AppInfo.h"
+#include "settings/AppInfo.h"
 #include "app/EnvironmentLogon.h"
-#include "app/Environment.h"
-#include "app/FrameworkHooks.h"
+#include "settings/Environment.h"
+#include "settings/FrameworkHooks.h"
 #include "app/LinkSettings.h"
 #include "app/PeriodRules.h"
-#include "app/ProductConstants.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProductConstants.h"
+#include "settings/ProgramSettings.h"
 #include "app/SharedDataTransfer.h"
-#include "app/VersionText.h"
+#include "settings/VersionText.h"
 #include "app/WizardSummary.h"
 #include "controls/FontSubstitutes.h"
 #include "controls/MessageBoxUserMessages.h"
@@ -230,15 +230,15 @@ bool TForm1::FormCreate()
         Wizard1->RemovePage(QStringLiteral("page4"));
     }
 
-    TAppInfoRec info;
-    const int read = ReadAppInfo(options_.programFile, info);
-    if (read == kAppInfoMissing)
-        return Fail(kMsgAppInfoMissing);
+    settings::TAppInfoRec info;
+    const int read = settings::ReadAppInfo(options_.programFile, info);
+    if (read == settings::kAppInfoMissing)
+        return Fail(settings::kMsgAppInfoMissing);
     if (read < 0)
-        return Fail(kMsgAppInfoUnreadable);
-    appInfo() = info;
-    productConstants() = LoadProfileConstants(info, OemEditionFlag(info.OEM));
-    const ProductConstants& constants = productConstants();
+        return Fail(settings::kMsgAppInfoUnreadable);
+    settings::appInfo() = info;
+    settings::productConstants() = settings::LoadProfileConstants(info, settings::OemEditionFlag(info.OEM));
+    const settings::ProductConstants& constants = settings::productConstants();
 
     constexpr const char* kStartFailed = "起動情報の初期化に失敗しました。アプリケーションを強制終了します。";
     try {
@@ -248,12 +248,12 @@ bool TForm1::FormCreate()
         files.dataSetDatabase = constants.DataSetDatabaseFile;
         files.dataSetBackup = constants.DataSetBackupFile;
         dm_ = std::make_unique<data::TDM>(data::systemDef(), files, *messages_);
-        dm_->SetCipherKey(LoadDataPasswordKey(options_.programFile.parent_path()));
+        dm_->SetCipherKey(settings::LoadDataPasswordKey(options_.programFile.parent_path()));
 
         exporter::ExporterEnvironment env;
         env.programFile = options_.programFile;
         env.commonAppDataFolder = platform::commonAppDataFolder();
-        env.homeDir = info.ZaimuHomeDir.empty() ? BuiltInAppInfo().ZaimuHomeDir : info.ZaimuHomeDir;
+        env.homeDir = info.ZaimuHomeDir.empty() ? settings::BuiltInAppInfo().ZaimuHomeDir : info.ZaimuHomeDir;
         env.registryFile = platform::registryStoreFile();
         env.registryBaseKey = info.RegKey;
         env.registryProductWord = info.ZaimuRegKey;
@@ -265,7 +265,7 @@ bool TForm1::FormCreate()
         return Fail(kStartFailed);
     variant_ = VariantOf(FExporter->FVariantCode);
 
-    if (!IsVersionAtLeast(FExporter->FProgramVer, FExporter->FMinSourceVersion))
+    if (!settings::IsVersionAtLeast(FExporter->FProgramVer, FExporter->FMinSourceVersion))
         return Fail("このアプリケーションはインストールされている「" + info.ZaimuAppTitle +
                     "」のバージョンに対応していません。\rバージョン:" + FExporter->FMinSourceVersion +
                     "以降をインストールしてください。\r\rアプリケーションを強制終了します。");
@@ -327,10 +327,10 @@ bool TForm1::Initialize()
     FErrorText = "アプリケーションの初期化に失敗しました。\r" + sys.AppTitle + "を終了します。";
     bool result = false;
     try {
-        const ProgramSettings settings = LoadProgramSettings(options_.programFile.parent_path());
+        const settings::ProgramSettings settings = settings::LoadProgramSettings(options_.programFile.parent_path());
         try {
-            InitEnvironment(sys, productConstants(), settings, options_.programFile);
-        } catch (const EnvironmentError& e) {
+            settings::InitEnvironment(sys, settings::productConstants(), settings, options_.programFile);
+        } catch (const settings::EnvironmentError& e) {
             FErrorText = e.what();
             throw;
         }
@@ -338,11 +338,11 @@ bool TForm1::Initialize()
         QGuiApplication::setApplicationDisplayName(caption);
         setWindowTitle(caption);
 
-        const AccentColors colors = productConstants().Colors;
+        const settings::AccentColors colors = settings::productConstants().Colors;
         dm_->SetDefaultColors({colors.ClientColor2, colors.TotalColor, colors.ActiveColor});
         dm_->SetMessagePump([] { QCoreApplication::processEvents(); });
         dm_->SetDataCheckHook([](const std::string& host, const std::filesystem::path& folder, bool quiet) {
-            const DataCheckHookFn& hook = frameworkHooks().DataCheckHook;
+            const settings::DataCheckHookFn& hook = settings::frameworkHooks().DataCheckHook;
             return !hook || hook(host, folder, quiet) ? 1 : 0;
         });
         data::SetDM(dm_.get());
@@ -364,7 +364,7 @@ bool TForm1::FormFirstShow()
 
     if (const auto credentials = CredentialsFromEnvironment())
         FLoggedOn = LogOnOperator(*dm_, *credentials);
-    else if (const LogonHookFn& hook = logonHook())
+    else if (const settings::LogonHookFn& hook = settings::logonHook())
         FLoggedOn = hook(*dm_);
     else
         FLoggedOn = false; // no logon dialog can be used
@@ -477,7 +477,7 @@ void TForm1::FormDestroy()
 
 void TForm1::InstallHooks()
 {
-    FrameworkHooks& hooks = frameworkHooks();
+    settings::FrameworkHooks& hooks = settings::frameworkHooks();
     hooks.HostQueryHook = [this](int request, const QString& text) { return HostQueryHook(request, text); };
     hooks.OpenFormHook = [this](const QString& name, int mode, const QString& arguments) {
         return OpenFormHook(name, mode, arguments);
@@ -492,7 +492,7 @@ void TForm1::ClearHooks()
 {
     if (!hooksInstalled_)
         return;
-    frameworkHooks() = FrameworkHooks{};
+    settings::frameworkHooks() = settings::FrameworkHooks{};
     hooksInstalled_ = false;
 }
 
@@ -520,8 +520,8 @@ int TForm1::OpenFormHook(const QString& name, int mode, const QString& arguments
         cursorShown = false;
     };
     try {
-        std::unique_ptr<IParamForm> form;
-        if (const ParamFormFactory factory = FindParamForm(name))
+        std::unique_ptr<settings::IParamForm> form;
+        if (const settings::ParamFormFactory factory = settings::FindParamForm(name))
             form = factory(this);
         if (form) {
             QStringList params = arguments.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::SkipEmptyParts);
@@ -653,7 +653,7 @@ bool TForm1::SelectAndConnect(int processType, bool openDialog)
             decide("このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r");
         } else {
             sys.DataVersion = dm_->fnGetDataBaseVer();
-            if (!IsVersionAtLeast(sys.DataVersion, FExporter->FMinSourceVersion)) {
+            if (!settings::IsVersionAtLeast(sys.DataVersion, FExporter->FMinSourceVersion)) {
                 CloseDataSet();
                 decide("このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
                        FExporter->FMinSourceVersion + "以降のデータを選択して下さい。\r\r" +

@@ -1,11 +1,5 @@
 # The wizard executable.
 
-# The slots through which the dialogs of the data selection and the logon
-# reach the wizard; small, so those dialogs link it without the window.
-add_library(rendo_wizard_hooks STATIC FrameworkHooks.cpp)
-target_include_directories(rendo_wizard_hooks PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(rendo_wizard_hooks PUBLIC Qt6::Core)
-
 # The rules of the pages, below the window.
 add_library(rendo_wizard_rules STATIC
   CallerArgument.cpp
@@ -25,8 +19,8 @@ add_library(rendo_wizard STATIC
 )
 set_target_properties(rendo_wizard PROPERTIES AUTOMOC ON
   AUTOMOC_MOC_OPTIONS "--include;${PROJECT_SOURCE_DIR}/src/controls/MocCompat.h")
-target_link_libraries(rendo_wizard PUBLIC rendo_wizard_rules rendo_wizard_hooks rendo_shared rendo_controls
-  rendo_appcore rendo_exporter Qt6::Widgets)
+target_link_libraries(rendo_wizard PUBLIC rendo_wizard_rules rendo_framework_hooks rendo_shared rendo_controls
+  rendo_settings rendo_exporter Qt6::Widgets)
 
 add_executable(rendo-wizard rendo_wizard_main.cpp)
 target_link_libraries(rendo-wizard PRIVATE rendo_wizard rendo_select_sentaku rendo_select_logon)

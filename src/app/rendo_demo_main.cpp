@@ -1,9 +1,10 @@
 // Builds a stand-alone installation of the source accounting product for
 // demos, tests and benchmarks, and prints what it made.
 
-#include "app/AppInfo.h"
-#include "app/DemoInstallation.h"
-#include "app/ProgramSettings.h"
+#include "settings/AppInfo.h"
+#include "demo/DemoCommandLine.h"
+#include "demo/DemoInstallation.h"
+#include "settings/ProgramSettings.h"
 #include "platform/Folders.h"
 
 #include <chrono>
@@ -17,7 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace rendo::app;
+using namespace rendo::demo;
+using namespace rendo::settings;
 
 // Used only when rendo.ini is missing beside the program; the in-process
 // engine ignores the password anyway.

@@ -1,10 +1,10 @@
 // Prints the start-up environment: what the wizard and the exporter see
 // before any database is opened.
 
-#include "app/AppInfo.h"
-#include "app/ProductConstants.h"
-#include "app/ProgramSettings.h"
-#include "app/Environment.h"
+#include "settings/AppInfo.h"
+#include "settings/ProductConstants.h"
+#include "settings/ProgramSettings.h"
+#include "settings/Environment.h"
 #include "platform/Folders.h"
 
 #include <cstdio>
@@ -27,7 +27,7 @@ std::string forTerminal(std::string s)
 
 int main(int argc, char** argv)
 {
-    using namespace rendo::app;
+    using namespace rendo;
     if (argc > 1) {
         std::cout << "usage: rendo-environment\n"
                      "Sets up the working folders and client settings as the wizard does at start-up\n"
@@ -36,23 +36,23 @@ int main(int argc, char** argv)
     }
 
     const auto programFile = rendo::platform::programFile();
-    TAppInfoRec& info = appInfo();
-    switch (ReadAppInfo(programFile, info)) {
-    case kAppInfoRead:
+    settings::TAppInfoRec& info = settings::appInfo();
+    switch (settings::ReadAppInfo(programFile, info)) {
+    case settings::kAppInfoRead:
         break;
-    case kAppInfoMissing:
-        std::cerr << forTerminal(kMsgAppInfoMissing) << '\n';
+    case settings::kAppInfoMissing:
+        std::cerr << forTerminal(settings::kMsgAppInfoMissing) << '\n';
         return 2;
     default:
-        std::cerr << forTerminal(kMsgAppInfoUnreadable) << '\n';
+        std::cerr << forTerminal(settings::kMsgAppInfoUnreadable) << '\n';
         return 2;
     }
-    ProductConstants& constants = productConstants();
-    constants = LoadProfileConstants(info, OemEditionFlag(info.OEM));
+    settings::ProductConstants& constants = settings::productConstants();
+    constants = settings::LoadProfileConstants(info, settings::OemEditionFlag(info.OEM));
 
-    TSystemDef& sys = rendo::data::systemDef();
+    data::TSystemDef& sys = rendo::data::systemDef();
     try {
-        InitEnvironment(sys, constants, LoadProgramSettings(programFile.parent_path()), programFile);
+        settings::InitEnvironment(sys, constants, settings::LoadProgramSettings(programFile.parent_path()), programFile);
     } catch (const std::exception& e) {
         std::cerr << forTerminal(e.what()) << '\n';
         return 2;

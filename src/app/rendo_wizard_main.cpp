@@ -1,7 +1,7 @@
 // The linkage wizard, with the source product's logon and data selection
 // dialogs plugged into its framework slots.
 
-#include "app/FrameworkHooks.h"
+#include "settings/FrameworkHooks.h"
 #include "app/WizardProgram.h"
 #include "select/DataSentakuBox.h"
 #include "select/LogonBox.h"
@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     rendo::select::RegisterDataSentakuBox();
-    rendo::app::SetLogonHook(
+    rendo::settings::SetLogonHook(
         [](rendo::data::TDM& dm) { return rendo::select::RunLogon(dm, QApplication::activeWindow()); });
     return rendo::app::WizardMain(argc, argv);
 }

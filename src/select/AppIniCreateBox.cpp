@@ -1,6 +1,6 @@
 #include "select/AppIniCreateBox.h"
 
-#include "app/ProductConstants.h"
+#include "settings/ProductConstants.h"
 #include "controls/MessageBoxes.h"
 #include "platform/AsciiCase.h"
 #include "platform/Folders.h"
@@ -119,12 +119,12 @@ std::filesystem::path JoinDataRoot(const std::string& drive, const std::string& 
     return d + fixedFolder;
 }
 
-TAppIniCreateBox::TAppIniCreateBox(data::TSystemDef& sys, app::ClientSettingsFile file, QWidget* parent,
+TAppIniCreateBox::TAppIniCreateBox(data::TSystemDef& sys, settings::ClientSettingsFile file, QWidget* parent,
                                    std::string fixedFolder)
     : QDialog(parent), sys_(sys), file_(std::move(file)), fixedFolder_(std::move(fixedFolder))
 {
     if (fixedFolder_.empty())
-        fixedFolder_ = platform::toSlashes(app::productConstants().ServerDataFolder);
+        fixedFolder_ = platform::toSlashes(settings::productConstants().ServerDataFolder);
     if (!fixedFolder_.empty() && fixedFolder_.front() != '/')
         fixedFolder_ = std::string(1, '/') + fixedFolder_;
 

@@ -9,7 +9,7 @@
 // systems, and any other folder can be typed, since the server's disks are
 // not this machine's.
 
-#include "app/ClientSettingsFile.h"
+#include "settings/ClientSettingsFile.h"
 #include "data/SystemDef.h"
 #include "select/ComputerBrowseBox.h"
 
@@ -51,10 +51,10 @@ class TAppIniCreateBox : public QDialog {
 public:
     // `fixedFolder` is the product's data folder on the server drive
     // ("/zevivorezez/data"); empty: the one of the product profile.
-    TAppIniCreateBox(data::TSystemDef& sys, app::ClientSettingsFile file, QWidget* parent = nullptr,
+    TAppIniCreateBox(data::TSystemDef& sys, settings::ClientSettingsFile file, QWidget* parent = nullptr,
                      std::string fixedFolder = {});
 
-    const app::ClientSettingsFile& File() const { return file_; }
+    const settings::ClientSettingsFile& File() const { return file_; }
 
     // Replace the machine's drives and computer sources (before Prepare).
     void SetDriveChoices(std::vector<std::string> drives) { drives_ = std::move(drives); }
@@ -89,7 +89,7 @@ private:
 
     data::TSystemDef& sys_;
     data::TSystemDef standAloneCopy_;
-    app::ClientSettingsFile file_;
+    settings::ClientSettingsFile file_;
     std::string fixedFolder_;
     std::vector<std::string> drives_;
     ComputerSources sources_;

@@ -73,7 +73,7 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
 
 void RegisterDataSentakuBox()
 {
-    app::RegisterParamForm(QString::fromUtf8(kDataSentakuFormName),
+    settings::RegisterParamForm(QString::fromUtf8(kDataSentakuFormName),
                            [](QWidget* owner) { return std::make_unique<TDataSentakuBox>(owner); });
 }
 

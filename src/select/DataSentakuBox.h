@@ -8,7 +8,7 @@
 // Beside choosing it keeps the list: the operator lock (server modes), the
 // data place, the detail window ("情報") and the list update ("更新").
 
-#include "app/FrameworkHooks.h"
+#include "settings/FrameworkHooks.h"
 #include "data/DataSentakuListCtl.h"
 #include "select/SearchConditions.h"
 #include "select/DataPlaceList.h"
@@ -51,7 +51,7 @@ inline constexpr const char* kMsgInitFailed = "%s画面の初期化に失敗し�
 // The data-place dialog: 1 when closed with "閉じる" (its changes are saved).
 using DataPlaceEditor = std::function<int(QWidget* parent)>;
 
-class TDataSentakuBox : public QDialog, public app::IParamForm {
+class TDataSentakuBox : public QDialog, public settings::IParamForm {
     Q_OBJECT
 public:
     // Function keys of the bottom row.

@@ -79,7 +79,7 @@ constexpr std::int32_t kNoAnswer = -9999;
 
 } // namespace
 
-TLogonBox::TLogonBox(data::TDM& dm, const app::ProgramSettings& program, LogonSettings logon, QWidget* parent)
+TLogonBox::TLogonBox(data::TDM& dm, const settings::ProgramSettings& program, LogonSettings logon, QWidget* parent)
     : QDialog(parent),
       dm_(dm),
       sys_(dm.Sys()),
@@ -445,7 +445,7 @@ bool TLogonBox::updatePassword(std::int32_t opCode, const std::string& password)
     return done;
 }
 
-bool RunLogon(data::TDM& dm, const app::ProgramSettings& program, const LogonSettings& logon, QWidget* parent)
+bool RunLogon(data::TDM& dm, const settings::ProgramSettings& program, const LogonSettings& logon, QWidget* parent)
 {
     TLogonBox box(dm, program, logon, parent);
     if (!box.Usable())
@@ -456,7 +456,7 @@ bool RunLogon(data::TDM& dm, const app::ProgramSettings& program, const LogonSet
 bool RunLogon(data::TDM& dm, QWidget* parent)
 {
     const auto folder = platform::programFolder();
-    return RunLogon(dm, app::LoadProgramSettings(folder), LoadLogonSettings(folder), parent);
+    return RunLogon(dm, settings::LoadProgramSettings(folder), LoadLogonSettings(folder), parent);
 }
 
 } // namespace rendo::select

@@ -7,8 +7,8 @@
 // A maintenance key combination (a setting) sets the administrator's
 // password back to the installation password.
 
-#include "app/ClientSettingsFile.h"
-#include "app/ProgramSettings.h"
+#include "settings/ClientSettingsFile.h"
+#include "settings/ProgramSettings.h"
 #include "data/DataModule.h"
 #include "select/LogonSettings.h"
 
@@ -54,7 +54,7 @@ class TLogonBox : public QDialog {
 public:
     // The window works on dm.Sys(); `program` gives the database account
     // a client settings file without one falls back to.
-    TLogonBox(data::TDM& dm, const app::ProgramSettings& program, LogonSettings logon, QWidget* parent = nullptr);
+    TLogonBox(data::TDM& dm, const settings::ProgramSettings& program, LogonSettings logon, QWidget* parent = nullptr);
     ~TLogonBox() override;
 
     // False when the window cannot be used (no client settings file is
@@ -99,7 +99,7 @@ private:
 
     data::TDM& dm_;
     data::TSystemDef& sys_;
-    app::ClientSettingsFile settingsFile_;
+    settings::ClientSettingsFile settingsFile_;
     LogonSettings logon_;
     bool usable_ = false;
     bool resetEnabled_ = false;
@@ -118,7 +118,7 @@ private:
 
 // Creates the logon window over `parent` and shows it modally; true when an
 // operator logged on. A window that cannot be used is not shown: false.
-bool RunLogon(data::TDM& dm, const app::ProgramSettings& program, const LogonSettings& logon, QWidget* parent);
+bool RunLogon(data::TDM& dm, const settings::ProgramSettings& program, const LogonSettings& logon, QWidget* parent);
 // The same with the settings of rendo.ini beside the program.
 bool RunLogon(data::TDM& dm, QWidget* parent);
 

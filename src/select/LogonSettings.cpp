@@ -1,13 +1,13 @@
 #include "select/LogonSettings.h"
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/IniFile.h"
 
 namespace rendo::select {
 
 LogonSettings LoadLogonSettings(const std::filesystem::path& programFolder)
 {
-    const platform::IniFile ini(programFolder / app::kProgramSettingsFile);
+    const platform::IniFile ini(programFolder / settings::kProgramSettingsFile);
     LogonSettings s;
     s.AdminResetKey = ini.readString("Logon", "AdminResetKey");
     s.AdminInstallPassword = ini.readString("Logon", "AdminPassword");

@@ -8,4 +8,4 @@ add_library(rendo_select_logon STATIC
 )
 set_target_properties(rendo_select_logon PROPERTIES AUTOMOC ON
   AUTOMOC_MOC_OPTIONS "--include;${PROJECT_SOURCE_DIR}/src/controls/MocCompat.h")
-target_link_libraries(rendo_select_logon PUBLIC rendo_controls rendo_appcore rendo_database Qt6::Widgets)
+target_link_libraries(rendo_select_logon PUBLIC rendo_controls rendo_settings rendo_database Qt6::Widgets)

@@ -12,4 +12,4 @@ add_library(rendo_select_sentaku STATIC
 set_target_properties(rendo_select_sentaku PROPERTIES AUTOMOC ON
   AUTOMOC_MOC_OPTIONS "--include;${PROJECT_SOURCE_DIR}/src/controls/MocCompat.h")
 target_link_libraries(rendo_select_sentaku PUBLIC
-  rendo_select_details rendo_wizard_hooks rendo_controls rendo_database rendo_appcore Qt6::Widgets)
+  rendo_select_details rendo_framework_hooks rendo_controls rendo_database rendo_settings Qt6::Widgets)

@@ -1,6 +1,6 @@
 #include "app/ExportCommand.h"
 
-#include "app/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "data/firebird/Statement.h"
 #include "data/firebird/Transaction.h"
 #include "platform/IniFile.h"
@@ -11,6 +11,7 @@
 #include <sstream>
 
 using namespace rendo::app;
+using namespace rendo::demo;
 using rendo::test::readBytes;
 using rendo::test::ScopedEnv;
 using rendo::test::TempFolder;

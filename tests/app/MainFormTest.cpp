@@ -165,12 +165,12 @@ TEST_F(MainFormTest, LogonWithoutADialogEndsWithoutMessage)
     EXPECT_EQ(form->CloseCode(), kCloseFailed);
 
     int asked = 0;
-    SetLogonHook([&](data::TDM&) {
+    settings::SetLogonHook([&](data::TDM&) {
         ++asked;
         return false;
     });
     EXPECT_FALSE(form->FormFirstShow());
-    SetLogonHook({});
+    settings::SetLogonHook({});
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -207,17 +207,17 @@ TEST_F(MainFormTest, DataSelectionWithoutItsDialogShowsTheInterfaceMessage)
     EXPECT_TRUE(form->DataInfoLines().isEmpty());
     EXPECT_TRUE(data::systemDef().DataPath.empty());
     EXPECT_EQ(form->OpenFormHook(QString(), 1, QString()), -1);
-    EXPECT_EQ(frameworkHooks().OpenFormHook(q("NoSuchDialog"), 1, QString()), -1);
-    EXPECT_EQ(frameworkHooks().HostQueryHook(7, q("x")), 0);
+    EXPECT_EQ(settings::frameworkHooks().OpenFormHook(q("NoSuchDialog"), 1, QString()), -1);
+    EXPECT_EQ(settings::frameworkHooks().HostQueryHook(7, q("x")), 0);
 }
 
 TEST_F(MainFormTest, RegisteredDialogsReceiveTheirArguments)
 {
     QStringList params;
-    ScopedParamForm dialog(q("Probe"), [&](QWidget*) {
+    settings::ScopedParamForm dialog(q("Probe"), [&](QWidget*) {
         return std::make_unique<test::FakeDataSelection>(fs::path(), 5, &params);
     });
-    EXPECT_FALSE(RegisterParamForm(q("Probe"), [](QWidget*) { return std::unique_ptr<IParamForm>(); }))
+    EXPECT_FALSE(settings::RegisterParamForm(q("Probe"), [](QWidget*) { return std::unique_ptr<settings::IParamForm>(); }))
         << "a name is registered once";
 
     struct Case {
@@ -239,7 +239,7 @@ TEST_F(MainFormTest, RegisteredDialogsReceiveTheirArguments)
     ASSERT_TRUE(form.FormCreate());
     EXPECT_EQ(form.OpenFormHook(q("Probe"), 1, q("A=1\rB=2\r\nC=3")), 5);
     EXPECT_EQ(params, (QStringList{q("A=1"), q("B=2"), q("C=3"), q("FormStyle=2")}));
-    EXPECT_EQ(frameworkHooks().OpenFormHook(q("Probe"), 0, QString()), 5);
+    EXPECT_EQ(settings::frameworkHooks().OpenFormHook(q("Probe"), 0, QString()), 5);
     EXPECT_EQ(params, QStringList{q("FormStyle=0")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -343,7 +343,7 @@ TEST_F(MainFormDataTest, TooOldADataSetIsRefusedAndMayBeChosenAgain)
     auto form = Started(Options());
     Next(*form);
     int opened = 0;
-    ScopedParamForm dialog(q("SzDataSenkaku"), [&](QWidget*) {
+    settings::ScopedParamForm dialog(q("SzDataSenkaku"), [&](QWidget*) {
         ++opened;
         return std::make_unique<test::FakeDataSelection>(DataSetFolder(4), 1, nullptr);
     });
@@ -373,7 +373,7 @@ TEST_F(MainFormDataTest, DataSetWithoutRightsIsRefusedClosedFreeAndMayBeChosenAg
     }
     Next(*form);
     int opened = 0;
-    ScopedParamForm dialog(q("SzDataSenkaku"), [&](QWidget*) {
+    settings::ScopedParamForm dialog(q("SzDataSenkaku"), [&](QWidget*) {
         ++opened;
         return std::make_unique<test::FakeDataSelection>(DataSetFolder(1), 1, nullptr);
     });

@@ -160,26 +160,8 @@ protected:
         ini.writeString("DATAINFO", "DATALISTNAME", "A社");
         ini.save();
     }
-    void exec(const std::string& sql)
-    {
-        auto db = rendo::firebird::Attachment::attach(rendo::test::embeddedParams(systemFile));
-        rendo::firebird::Transaction t(db);
-        rendo::firebird::Statement(db, t, sql).execute(t);
-        t.commit();
-    }
-    std::string column(const std::string& sql)
-    {
-        auto db = rendo::firebird::Attachment::attach(rendo::test::embeddedParams(systemFile));
-        rendo::firebird::Transaction t(db);
-        rendo::firebird::Statement s(db, t, sql);
-        auto cursor = s.openCursor(t);
-        std::string all;
-        while (cursor.fetch())
-            all += (all.empty() ? "" : ",") + cursor.row().asString(0);
-        cursor.close();
-        t.commit();
-        return all;
-    }
+    void exec(const std::string& sql) { rendo::test::executeSql(systemFile, sql); }
+    std::string column(const std::string& sql) { return rendo::test::queryColumn(systemFile, sql); }
     int iniValue(const fs::path& folder, const char* key)
     {
         return rendo::platform::IniFile(folder / "dracc.ini").readInteger("DATASTS", key, -1);

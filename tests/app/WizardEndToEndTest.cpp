@@ -148,12 +148,12 @@ public:
     RealDialogs()
     {
         select::RegisterDataSentakuBox();
-        SetLogonHook([](data::TDM& dm) { return select::RunLogon(dm, QApplication::activeWindow()); });
+        settings::SetLogonHook([](data::TDM& dm) { return select::RunLogon(dm, QApplication::activeWindow()); });
     }
     ~RealDialogs()
     {
-        SetLogonHook({});
-        UnregisterParamForm(QString::fromUtf8(select::kDataSentakuFormName));
+        settings::SetLogonHook({});
+        settings::UnregisterParamForm(QString::fromUtf8(select::kDataSentakuFormName));
     }
     RealDialogs(const RealDialogs&) = delete;
     RealDialogs& operator=(const RealDialogs&) = delete;
@@ -187,7 +187,7 @@ protected:
     std::string LogonRows()
     {
         return Scalar(demo.systemDatabase, "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE=" +
-                                               std::to_string(kDemoGroupId * 10000 + 10));
+                                               std::to_string(rendo::demo::kDemoGroupId * 10000 + 10));
     }
 
     std::string DataSetStatus(int rec) const
@@ -195,7 +195,7 @@ protected:
         return platform::IniFile(DataSetFolder(rec) / "dracc.ini").readString("DATASTS", "STATUS");
     }
 
-    const DemoDataSet& DataSet(int rec) const
+    const rendo::demo::DemoDataSet& DataSet(int rec) const
     {
         for (const auto& d : demo.dataSets)
             if (d.rec == rec)

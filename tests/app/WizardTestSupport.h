@@ -4,8 +4,8 @@
 // queue), a stand-in for the data selection dialog and exporters of the
 // variants this program does not build.
 
-#include "app/DemoInstallation.h"
-#include "app/FrameworkHooks.h"
+#include "demo/DemoInstallation.h"
+#include "settings/FrameworkHooks.h"
 #include "app/MainForm.h"
 #include "controls/MessageBoxes.h"
 #include "controls/TxWizard.h"
@@ -101,7 +101,7 @@ inline app::WizardOptions::ExporterFactory VariantFactory(const std::string& var
 }
 
 // Stands in for the data selection dialog: "chooses" a folder.
-class FakeDataSelection : public app::IParamForm {
+class FakeDataSelection : public settings::IParamForm {
 public:
     FakeDataSelection(fs::path folder, int result, QStringList* params)
         : folder_(std::move(folder)), result_(result), params_(params)
@@ -135,7 +135,7 @@ protected:
     ScopedEnv callerDir{"RENDO_CALLER_DIR", (root / "caller").string()};
     ScopedEnv temp{"TEMP", (root / "temp").string()};
     ScopedEnv noOperator{"RENDO_WIZARD_OPERATOR", ""};
-    app::DemoReport demo;
+    demo::DemoReport demo;
     MessageLog messages;
     // Data selections made through ChooseDataSet see these arguments.
     QStringList selectionParams;
@@ -154,7 +154,7 @@ protected:
     // A stand-alone installation with eight data sets of a few assets each.
     void BuildDemo()
     {
-        app::DemoOptions o;
+        demo::DemoOptions o;
         o.root = root / "common";
         o.registryFile = root / "registry.ini";
         o.sqlFolder = RENDO_SQL_DIR;
@@ -164,8 +164,8 @@ protected:
         createSystemDatabase(empty / "system.fdb");
         createDataSetDatabase(empty / "current.fdb", true);
         createDataSetDatabase(empty / "older.fdb", false);
-        o.emptyDatabases = app::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
-        demo = app::BuildDemoInstallation(o);
+        o.emptyDatabases = demo::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
+        demo = demo::BuildDemoInstallation(o);
     }
 
     const fs::path& DataSetFolder(int rec) const
@@ -210,7 +210,7 @@ protected:
     // Presses the data selection button with the stand-in dialog choosing `folder`.
     void Choose(app::TForm1& form, const fs::path& folder, int result = 1)
     {
-        app::ScopedParamForm dialog("SzDataSenkaku", [&, folder, result](QWidget*) {
+        settings::ScopedParamForm dialog("SzDataSenkaku", [&, folder, result](QWidget*) {
             return std::make_unique<FakeDataSelection>(folder, result, &selectionParams);
         });
         form.btnDataSentaku->click();

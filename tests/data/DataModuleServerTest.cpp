@@ -6,6 +6,7 @@
 #include "support/RecordingMessages.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabases.h"
+#include "support/TestServer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -31,9 +32,8 @@ protected:
 
     void SetUp() override
     {
-        const char* host = std::getenv("RENDO_TEST_FB_SERVER");
-        const char* password = std::getenv("RENDO_TEST_FB_PASSWORD");
-        if (!host || !password)
+        const auto fbServer = rendo::test::testServer();
+        if (!fbServer)
             GTEST_SKIP() << "no test server (RENDO_TEST_FB_SERVER)";
         std::filesystem::permissions(root.path(), std::filesystem::perms::all);
         rendo::test::createSystemDatabase(root / "draccdef.fdb");
@@ -42,15 +42,15 @@ protected:
             std::filesystem::permissions(f, std::filesystem::perms::all);
         sys.Mode = DataMode::ClientServer;
         // "localhost", not the loopback address: that one means the local form.
-        sys.ServerName = "localhost";
+        sys.ServerName = fbServer->onHost("localhost");
         sys.LocalDataRoot = root.path();
         sys.LogFolder = root.path();
         sys.DbUser = "SYSDBA";
-        sys.DbPassword = password;
+        sys.DbPassword = fbServer->password;
         dm = std::make_unique<TDM>(sys, DatabaseFileNames{}, messages);
         ASSERT_TRUE(dm->fnAccDefConnected("", true));
         ASSERT_TRUE(dm->fnAccDatConnected("", root / "data", false));
-        EXPECT_EQ(dm->IBDatabaseDAT.database(), "localhost:" + (root / "data" / "dracc.fdb").string());
+        EXPECT_EQ(dm->IBDatabaseDAT.database(), sys.ServerName + ":" + (root / "data" / "dracc.fdb").string());
     }
 
     std::string log() const { return rendo::test::readBytes(root / "ErrFbAccess.log"); }

@@ -6,6 +6,7 @@
 #include "support/RecordingMessages.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabases.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -551,22 +552,24 @@ TEST_F(DataCheckHookTest, RunsWhenForcedOrEnabled)
     }
 }
 
-// --- Against a database server (RENDO_TEST_FB_SERVER names its host) ----------------
+// --- Against a database server (RENDO_TEST_FB_SERVER names it) ----------------
 
 class DataModuleServerServicesTest : public DataModuleServicesTest {
 protected:
     std::string host;
+    std::string toolHost;
 
     void SetUp() override
     {
-        const char* server = std::getenv("RENDO_TEST_FB_SERVER");
-        if (!server || !*server)
+        const auto server = rendo::test::testServer();
+        if (!server)
             GTEST_SKIP() << "RENDO_TEST_FB_SERVER is not set";
-        host = server;
+        host = server->server;
+        // The loopback address would take the service instead of the tool.
+        toolHost = server->onHost("localhost");
         DataModuleServicesTest::SetUp();
         fillDataSet();
-        const char* password = std::getenv("RENDO_TEST_FB_PASSWORD");
-        sys.DbPassword = password ? password : "";
+        sys.DbPassword = server->password;
         sys.Mode = DataMode::ClientServer;
         sys.ServerName = host;
         // The server runs as its own user: it must reach these files.
@@ -600,8 +603,6 @@ TEST_F(DataModuleServerServicesTest, ToolBacksUpAndRestoresThroughTheServer)
     if (!fs::exists("/usr/bin/gbak"))
         GTEST_SKIP() << "gbak is not installed";
     ScopedEnv path("PATH", "/usr/bin:/bin");
-    // The loopback address would take the service instead of the tool.
-    const std::string toolHost = host == "127.0.0.1" ? "localhost" : host;
     ASSERT_TRUE(dm->BackupFDBTool(toolHost, true, backup, dataSetFile)) << shownText();
     const fs::path restored = serverFolder("restored") / "dracc.fdb";
     ASSERT_TRUE(dm->RestoreFDBTool(toolHost, true, backup, restored)) << shownText();

@@ -343,26 +343,8 @@ protected:
              std::to_string(kGroup) + ",'" + shared.string() + "','" + name + "','',1,0," + std::to_string(gassan) +
              ")");
     }
-    void exec(const std::string& sql)
-    {
-        auto db = rendo::firebird::Attachment::attach(rendo::test::embeddedParams(dataRoot / "draccdef.fdb"));
-        rendo::firebird::Transaction t(db);
-        rendo::firebird::Statement(db, t, sql).execute(t);
-        t.commit();
-    }
-    std::string column(const std::string& sql)
-    {
-        auto db = rendo::firebird::Attachment::attach(rendo::test::embeddedParams(dataRoot / "draccdef.fdb"));
-        rendo::firebird::Transaction t(db);
-        rendo::firebird::Statement s(db, t, sql);
-        auto cursor = s.openCursor(t);
-        std::string all;
-        while (cursor.fetch())
-            all += (all.empty() ? "" : ",") + cursor.row().asString(0);
-        cursor.close();
-        t.commit();
-        return all;
-    }
+    void exec(const std::string& sql) { rendo::test::executeSql(dataRoot / "draccdef.fdb", sql); }
+    std::string column(const std::string& sql) { return rendo::test::queryColumn(dataRoot / "draccdef.fdb", sql); }
     TDataSentakuRec entry()
     {
         TDataSentakuRec e;

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace rendo::select;
-using rendo::app::ClientSettingsFile;
-using rendo::app::ProgramSettings;
+using rendo::settings::ClientSettingsFile;
+using rendo::settings::ProgramSettings;
 using rendo::data::DataMode;
 using rendo::data::TSystemDef;
 using rendo::platform::IniFile;

@@ -19,6 +19,8 @@ using rendo::controls::MessageResult;
 using rendo::platform::IniFile;
 using rendo::test::readBytes;
 using rendo::test::writeBytes;
+using rendo::test::executeSql;
+using rendo::test::queryInt;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,7 +43,7 @@ protected:
     {
         std::map<std::string, std::int64_t> counts;
         for (const char* table : kTables)
-            counts[table] = scalar(database(rec), std::string("SELECT COUNT(*) FROM ") + table);
+            counts[table] = queryInt(database(rec), std::string("SELECT COUNT(*) FROM ") + table);
         return counts;
     }
 
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(DataRebuildTest, RebuildKeepsEveryRowAndLeavesASoundDatabase)
 {
-    execute(database(1), "INSERT INTO OPINF (OPCODE, PCNAME) VALUES (100000011, 'PC02')");
+    executeSql(database(1), "INSERT INTO OPINF (OPCODE, PCNAME) VALUES (100000011, 'PC02')");
     const auto before = rowCounts(1);
     ASSERT_GT(before.at("KS_SISAN"), 0);
     const std::set<std::string> filesBefore = filesIn(folder(1));
@@ -96,7 +98,7 @@ TEST_F(DataRebuildTest, RebuildKeepsEveryRowAndLeavesASoundDatabase)
     EXPECT_EQ(rowCounts(1).at("KS_SISAN"), before.at("KS_SISAN"));
     auto after = rowCounts(1);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(scalar(database(1), "SELECT COUNT(*) FROM OPINF"), 0) << "the restore ran: nobody is left in the data";
+    EXPECT_EQ(queryInt(database(1), "SELECT COUNT(*) FROM OPINF"), 0) << "the restore ran: nobody is left in the data";
     EXPECT_TRUE(dm->ValidateFDB(rendo::data::kProtocolLocal, "", database(1)));
     EXPECT_EQ(filesIn(folder(1)), filesBefore) << "no work files are left";
     EXPECT_EQ(status(1), "1");
@@ -274,18 +276,18 @@ TEST_F(DataRebuildTest, ServerModesLockTheCatalogueRowMeanwhile)
     std::int64_t lockDuringCopy = -1;
     messages.onShow = [&](const std::string& text) {
         if (text.rfind("サーバーへのファイル操作(FCOPY)に失敗しました。", 0) == 0)
-            lockDuringCopy = scalar(demo.systemDatabase, lockOfRow1);
+            lockDuringCopy = queryInt(demo.systemDatabase, lockOfRow1);
     };
     TDataRebuild rebuild(*dm, *info);
     EXPECT_EQ(rebuild.Run(folder(1), 1), RebuildResult::CopyFailed);
     EXPECT_EQ(lockDuringCopy, rendo::test::kOperatorNumber) << shown();
-    EXPECT_EQ(scalar(demo.systemDatabase, lockOfRow1), 0) << "the lock is given back";
+    EXPECT_EQ(queryInt(demo.systemDatabase, lockOfRow1), 0) << "the lock is given back";
 
     // A row another operator locked meanwhile stays his.
-    execute(demo.systemDatabase, "UPDATE DATALIST SET DATALOCK=11 WHERE REC=1");
+    executeSql(demo.systemDatabase, "UPDATE DATALIST SET DATALOCK=11 WHERE REC=1");
     messages.shown.clear();
     EXPECT_EQ(rebuild.Run(folder(1), 1), RebuildResult::InUse);
-    EXPECT_EQ(scalar(demo.systemDatabase, lockOfRow1), 11);
+    EXPECT_EQ(queryInt(demo.systemDatabase, lockOfRow1), 11);
     sys.Mode = rendo::data::DataMode::StandAlone;
 }
 

@@ -15,6 +15,8 @@
 using namespace rendo::select;
 using rendo::test::kOperatorKey;
 using Model = TDataSentakuGridModel;
+using rendo::test::executeSql;
+using rendo::test::queryText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,7 +66,7 @@ protected:
     }
     std::string operatorDataDir() const
     {
-        return scalar(systemDatabase(), "SELECT DATADIR FROM SYSDEF WHERE OPCODE=" + std::to_string(kOperatorKey));
+        return queryText(systemDatabase(), "SELECT DATADIR FROM SYSDEF WHERE OPCODE=" + std::to_string(kOperatorKey));
     }
 };
 
@@ -96,7 +98,7 @@ TEST_F(DataSentakuBoxTest, WizardFilterListsCorporateDataSetsOfVersionSeven)
 TEST_F(DataSentakuBoxTest, WithoutConditionsEveryAreaIsListed)
 {
     open({"SyoriType=3"});
-    EXPECT_EQ(box->Model()->rowCount(), rendo::app::kDemoDataAreas);
+    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas);
     const int unused = lineOf(9);
     EXPECT_EQ(cell(unused, Model::ColName), "");
     EXPECT_EQ(cell(unused, Model::ColNendo), "") << "an unused area has no fiscal year";
@@ -120,7 +122,7 @@ TEST_F(DataSentakuBoxTest, DamagedDataSetIsRedAndCannotBeChosen)
 
 TEST_F(DataSentakuBoxTest, UpdateLockedOldDataSetIsGreyButMayBeChosen)
 {
-    execute(systemDatabase(), "UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC IN (1,4)");
+    executeSql(systemDatabase(), "UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC IN (1,4)");
     open({"SyoriType=3"});
     const int old = lineOf(4);
     EXPECT_EQ(cell(old, Model::ColUpdateMark), "1");
@@ -301,7 +303,7 @@ TEST_F(DataSentakuBoxTest, HeaderClicksSortAndTheOrderIsKept)
     EXPECT_EQ(box->Model()->headerData(Model::ColName, Qt::Horizontal).toString(), "データ名  ▼");
     box->reject();
 
-    EXPECT_EQ(scalar(systemDatabase(), "SELECT SORTCOL || ',' || SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE=" +
+    EXPECT_EQ(queryText(systemDatabase(), "SELECT SORTCOL || ',' || SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE=" +
                                            std::to_string(kOperatorKey) + " AND LISTTYPE=0"),
               "1,1");
     open(kWizardLines);
@@ -349,10 +351,10 @@ TEST_F(DataSentakuBoxTest, RegisteredDialogOpensThroughItsInterface)
         ~Cleanup()
         {
             rendo::data::SetDM(nullptr);
-            rendo::app::UnregisterParamForm("SzDataSenkaku");
+            rendo::settings::UnregisterParamForm("SzDataSenkaku");
         }
     } cleanup;
-    const auto factory = rendo::app::FindParamForm("SzDataSenkaku");
+    const auto factory = rendo::settings::FindParamForm("SzDataSenkaku");
     ASSERT_TRUE(factory);
 
     // Without a database module the dialog cannot be prepared.

@@ -15,6 +15,8 @@
 
 using namespace rendo::select;
 using Model = TDataSentakuGridModel;
+using rendo::test::executeSql;
+using rendo::test::queryText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,7 +48,7 @@ protected:
     }
     std::string catalogue(int rec, const std::string& column) const
     {
-        return scalar(systemDatabase(), "SELECT " + column + " FROM DATALIST WHERE REC=" + std::to_string(rec));
+        return queryText(systemDatabase(), "SELECT " + column + " FROM DATALIST WHERE REC=" + std::to_string(rec));
     }
     // Server mode over the attached system database: the catalogue holds the
     // operator locks.
@@ -58,7 +60,7 @@ protected:
 TEST_F(DataSentakuMaintenanceTest, ListUpdateRereadsDataSetsAndEmptiesLostAreas)
 {
     fs::remove(folder(3) / "dracc.fdb");
-    execute(dataSet(2).folder / "dracc.fdb", "UPDATE ACCDEF1 SET ENTTEXT='ミナト精機（改称）' WHERE REC=1");
+    executeSql(dataSet(2).folder / "dracc.fdb", "UPDATE ACCDEF1 SET ENTTEXT='ミナト精機（改称）' WHERE REC=1");
     open();
     box->RefreshList();
     ASSERT_GE(asked.size(), 1u);
@@ -158,8 +160,8 @@ TEST_F(DataSentakuMaintenanceTest, InfoRunsTheDataCheckFirst)
 
 TEST_F(DataSentakuMaintenanceTest, OperatorLockIsReleasedOnlyByItsOwner)
 {
-    execute(systemDatabase(), "UPDATE DATALIST SET DATALOCK=11 WHERE REC=2");
-    execute(systemDatabase(), "UPDATE DATALIST SET DATALOCK=10 WHERE REC=3");
+    executeSql(systemDatabase(), "UPDATE DATALIST SET DATALOCK=11 WHERE REC=2");
+    executeSql(systemDatabase(), "UPDATE DATALIST SET DATALOCK=10 WHERE REC=3");
     serverMode();
     open();
     EXPECT_EQ(box->windowTitle(), "データ選択（サーバー）");
@@ -189,11 +191,11 @@ TEST_F(DataSentakuMaintenanceTest, OperatorLockIsReleasedOnlyByItsOwner)
 
 TEST_F(DataSentakuMaintenanceTest, DataPlaceChoosesTheCatalogueShown)
 {
-    execute(systemDatabase(), "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(0,1,'標準の場所','" +
+    executeSql(systemDatabase(), "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(0,1,'標準の場所','" +
                                   demo.localDataRoot.generic_string() + "')");
-    execute(systemDatabase(), "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(1,3,'大阪','/srv/osaka')");
-    execute(systemDatabase(), "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(2,2,'','/srv/unused')");
-    execute(systemDatabase(), "INSERT INTO DATALIST_EX(DATAPLACEREC,REC,GROUPID,PASNAME,ENTTEXT,NENDO) "
+    executeSql(systemDatabase(), "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(1,3,'大阪','/srv/osaka')");
+    executeSql(systemDatabase(), "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(2,2,'','/srv/unused')");
+    executeSql(systemDatabase(), "INSERT INTO DATALIST_EX(DATAPLACEREC,REC,GROUPID,PASNAME,ENTTEXT,NENDO) "
                               "VALUES(1,1,10000,'/srv/osaka/0001','大阪の会社',3)");
     serverMode();
     sys.DataPlaceId = 7; // a place that is gone
@@ -203,7 +205,7 @@ TEST_F(DataSentakuMaintenanceTest, DataPlaceChoosesTheCatalogueShown)
     EXPECT_EQ(box->PlaceBox()->itemText(1), "大阪");
     EXPECT_EQ(box->PlaceBox()->currentIndex(), 0);
     EXPECT_EQ(sys.DataPlaceId, 0) << "the first place is taken";
-    EXPECT_EQ(box->Model()->rowCount(), rendo::app::kDemoDataAreas);
+    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas);
 
     box->PlaceBox()->setCurrentIndex(1);
     emit box->PlaceBox()->activated(1);
@@ -230,7 +232,7 @@ TEST_F(DataSentakuMaintenanceTest, AutomaticSharedTransferFollowsTheCheckBox)
 TEST_F(DataSentakuMaintenanceTest, SharedRowNotFetchedNeedsTheAutomaticTransfer)
 {
     // Area 9 becomes a slot of a shared server, not fetched.
-    execute(systemDatabase(), "UPDATE DATALIST SET NETDRIVE=1,PASNAME='/srv/share/sv0001',ENTTEXT='共有の会社',"
+    executeSql(systemDatabase(), "UPDATE DATALIST SET NETDRIVE=1,PASNAME='/srv/share/sv0001',ENTTEXT='共有の会社',"
                               "SHOUGOU='共有の会社' WHERE REC=9");
     open();
     const int line = lineOf(9);

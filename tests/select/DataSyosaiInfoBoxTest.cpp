@@ -17,6 +17,8 @@ using namespace rendo::select;
 using rendo::controls::MessageResult;
 using rendo::platform::IniFile;
 using rendo::test::kOperatorKey;
+using rendo::test::executeSql;
+using rendo::test::queryInt;
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,7 +98,7 @@ TEST_F(DataSyosaiInfoBoxTest, ShowsTheFactsOfADataSet)
 
 TEST_F(DataSyosaiInfoBoxTest, TheStateDecidesWhatTheWindowOffers)
 {
-    const std::int32_t other = rendo::app::kDemoGroupId * 10000 + 11;
+    const std::int32_t other = rendo::demo::kDemoGroupId * 10000 + 11;
     struct Case {
         const char* name;
         int rec;
@@ -185,8 +187,8 @@ TEST_F(DataSyosaiInfoBoxTest, OkGivesTheNameTheLockAndTheClearing)
     EXPECT_EQ(iniValue(1, "DATASTS", "UPDATE_LOCK"), "1");
     EXPECT_EQ(iniValue(1, "DATAINFO", "DATALISTNAME"), "本社（新）");
     const fs::path db = folder(1) / "dracc.fdb";
-    EXPECT_EQ(scalar(db, "SELECT DATALOCK FROM ACCDEF1 WHERE REC=1"), 1);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM ACCDEF1 WHERE ENTTEXT='本社（新）'"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT DATALOCK FROM ACCDEF1 WHERE REC=1"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM ACCDEF1 WHERE ENTTEXT='本社（新）'"), 1);
     EXPECT_FALSE(dm->IBDatabaseDAT.isAttached());
 
     // Cancelled: nothing is decided.

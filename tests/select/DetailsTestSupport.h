@@ -2,7 +2,7 @@
 // A demo installation with the database module logged on as one of its
 // operators, and the program's message dialogs answered by the test.
 
-#include "app/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "controls/MessageBoxes.h"
 #include "data/DataInfomation.h"
 #include "data/DataModule.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // Operator 10 of the demo: job level 5, no right over every data set.
 inline constexpr std::int32_t kOperatorNumber = 10;
-inline constexpr std::int32_t kOperatorKey = app::kDemoGroupId * 10000 + kOperatorNumber;
+inline constexpr std::int32_t kOperatorKey = demo::kDemoGroupId * 10000 + kOperatorNumber;
 
 // The data layer's messages, with a look at the world as each is shown.
 class WatchedMessages : public RecordingMessages {
@@ -48,7 +48,7 @@ protected:
     ScopedEnv appData{"RENDO_COMMON_APPDATA", (root / "common").string()};
     ScopedEnv registry{"RENDO_REGISTRY", (root / "registry.ini").string()};
     ScopedEnv documents{"RENDO_DOCUMENTS", (root / "docs").string()};
-    app::DemoReport demo;
+    demo::DemoReport demo;
     data::TSystemDef sys;
     WatchedMessages messages;
     std::unique_ptr<data::TDM> dm;
@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(root / "docs");
-        app::DemoOptions o;
+        demo::DemoOptions o;
         o.root = root / "common";
         o.registryFile = root / "registry.ini";
         o.sqlFolder = RENDO_SQL_DIR;
@@ -72,11 +72,11 @@ protected:
         createSystemDatabase(empty / "system.fdb");
         createDataSetDatabase(empty / "current.fdb", true);
         createDataSetDatabase(empty / "older.fdb", false);
-        o.emptyDatabases = app::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
-        demo = app::BuildDemoInstallation(o);
+        o.emptyDatabases = demo::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
+        demo = demo::BuildDemoInstallation(o);
 
         sys.Mode = data::DataMode::StandAlone;
-        sys.GroupId = app::kDemoGroupId;
+        sys.GroupId = demo::kDemoGroupId;
         sys.DataFolder = demo.dataFolder;
         sys.LocalDataRoot = demo.localDataRoot;
         sys.LogFolder = root / "log";
@@ -117,7 +117,7 @@ protected:
         dm.reset();
     }
 
-    const app::DemoDataSet& dataSet(int rec) const
+    const demo::DemoDataSet& dataSet(int rec) const
     {
         for (const auto& d : demo.dataSets)
             if (d.rec == rec)
@@ -148,33 +148,6 @@ protected:
         return all;
     }
 
-    // One number from a database file of the installation.
-    static std::int64_t scalar(const fs::path& file, const std::string& sql)
-    {
-        auto db = firebird::Attachment::attach(embeddedParams(file));
-        std::int64_t value = -1;
-        {
-            firebird::Transaction tr(db);
-            firebird::Statement st(db, tr, sql);
-            auto cursor = st.openCursor(tr);
-            if (cursor.fetch())
-                value = cursor.row().asInt64(std::size_t{0});
-            cursor.close();
-            tr.commit();
-        }
-        db.detach();
-        return value;
-    }
-    static void execute(const fs::path& file, const std::string& sql)
-    {
-        auto db = firebird::Attachment::attach(embeddedParams(file));
-        {
-            firebird::Transaction tr(db);
-            firebird::Statement(db, tr, sql).execute(tr);
-            tr.commit();
-        }
-        db.detach();
-    }
 };
 
 } // namespace rendo::test

@@ -1,6 +1,6 @@
 #include "select/LogonBox.h"
 
-#include "app/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "controls/MessageBoxUserMessages.h"
 #include "data/firebird/Cursor.h"
 #include "data/firebird/Statement.h"
@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace rendo::select;
-using rendo::app::DemoReport;
+using rendo::demo::DemoReport;
 using rendo::data::DataMode;
 using rendo::data::DialogType;
 using rendo::platform::IniFile;
@@ -67,12 +67,12 @@ protected:
     rendo::test::MessageRecorder messages;
     rendo::controls::MessageBoxUserMessages userMessages;
     std::unique_ptr<rendo::data::TDM> dm;
-    rendo::app::ProgramSettings program{"SYSDBA", "unused"};
+    rendo::settings::ProgramSettings program{"SYSDBA", "unused"};
     LogonSettings logon{"Ctrl+Shift+F12", kInstallPassword};
 
     void SetUp() override
     {
-        rendo::app::DemoOptions o;
+        rendo::demo::DemoOptions o;
         o.root = root / "common";
         o.registryFile = root / "registry.ini";
         o.sqlFolder = RENDO_SQL_DIR;
@@ -83,8 +83,8 @@ protected:
         rendo::test::createSystemDatabase(empty / "system.fdb");
         rendo::test::createDataSetDatabase(empty / "current.fdb", true);
         rendo::test::createDataSetDatabase(empty / "older.fdb", false);
-        o.emptyDatabases = rendo::app::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
-        demo = rendo::app::BuildDemoInstallation(o);
+        o.emptyDatabases = rendo::demo::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
+        demo = rendo::demo::BuildDemoInstallation(o);
 
         sys.GroupId = 10000;
         sys.DataFolder = demo.dataFolder;

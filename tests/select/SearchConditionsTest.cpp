@@ -4,6 +4,7 @@
 
 using namespace rendo::select;
 using rendo::test::kOperatorKey;
+using rendo::test::queryInt;
 
 namespace {
 
@@ -11,13 +12,13 @@ class SearchConditionsTest : public rendo::test::DemoTest {
 protected:
     std::int64_t rows(int listType) const
     {
-        return scalar(demo.systemDatabase, "SELECT COUNT(*) FROM KENSAKUJYOKEN WHERE OPCODE=" +
+        return queryInt(demo.systemDatabase, "SELECT COUNT(*) FROM KENSAKUJYOKEN WHERE OPCODE=" +
                                                std::to_string(kOperatorKey) +
                                                " AND LISTTYPE=" + std::to_string(listType));
     }
     std::int64_t column(const char* name, int listType = kListTypeDataSentaku) const
     {
-        return scalar(demo.systemDatabase, std::string("SELECT ") + name + " FROM KENSAKUJYOKEN WHERE OPCODE=" +
+        return queryInt(demo.systemDatabase, std::string("SELECT ") + name + " FROM KENSAKUJYOKEN WHERE OPCODE=" +
                                                std::to_string(kOperatorKey) +
                                                " AND LISTTYPE=" + std::to_string(listType));
     }

@@ -3,7 +3,7 @@
 // test, with the database module logged on as one of its operators, and the
 // program's message dialogs answered by the test.
 
-#include "app/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "controls/MessageBoxes.h"
 #include "data/DataModule.h"
 #include "data/firebird/Statement.h"
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 // Operator 10 of the demo: job level 5.
 inline constexpr std::int32_t kOperatorNumber = 10;
-inline constexpr std::int32_t kOperatorKey = app::kDemoGroupId * 10000 + kOperatorNumber;
+inline constexpr std::int32_t kOperatorKey = demo::kDemoGroupId * 10000 + kOperatorNumber;
 
 // The installation lies at the same place for every test, so the folders
 // in its catalogue stay right; a pristine copy is put back before each test.
@@ -39,7 +39,7 @@ public:
         return cache;
     }
 
-    const app::DemoReport& Report() const { return report_; }
+    const demo::DemoReport& Report() const { return report_; }
     const fs::path& Root() const { return root_.path(); }
 
     void Restore() const
@@ -54,7 +54,7 @@ private:
     DemoInstallationCache()
     {
         fs::create_directories(root_ / "docs");
-        app::DemoOptions o;
+        demo::DemoOptions o;
         o.root = root_ / "common";
         o.registryFile = root_ / "registry.ini";
         o.sqlFolder = RENDO_SQL_DIR;
@@ -64,14 +64,14 @@ private:
         createSystemDatabase(empty / "system.fdb");
         createDataSetDatabase(empty / "current.fdb", true);
         createDataSetDatabase(empty / "older.fdb", false);
-        o.emptyDatabases = app::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
-        report_ = app::BuildDemoInstallation(o);
+        o.emptyDatabases = demo::DemoEmptyDatabases{empty / "system.fdb", empty / "current.fdb", empty / "older.fdb"};
+        report_ = demo::BuildDemoInstallation(o);
         fs::copy(root_ / "common", pristine_ / "common", fs::copy_options::recursive);
     }
 
     TempFolder root_;
     TempFolder pristine_;
-    app::DemoReport report_;
+    demo::DemoReport report_;
 };
 
 class SentakuDemoTest : public ::testing::Test {
@@ -80,7 +80,7 @@ protected:
     ScopedEnv appData{"RENDO_COMMON_APPDATA", (cache.Root() / "common").string()};
     ScopedEnv registry{"RENDO_REGISTRY", (cache.Root() / "registry.ini").string()};
     ScopedEnv documents{"RENDO_DOCUMENTS", (cache.Root() / "docs").string()};
-    const app::DemoReport& demo = cache.Report();
+    const demo::DemoReport& demo = cache.Report();
     data::TSystemDef sys;
     RecordingMessages messages;
     std::unique_ptr<data::TDM> dm;
@@ -95,7 +95,7 @@ protected:
     {
         cache.Restore();
         sys.Mode = data::DataMode::StandAlone;
-        sys.GroupId = app::kDemoGroupId;
+        sys.GroupId = demo::kDemoGroupId;
         sys.DataFolder = demo.dataFolder;
         sys.LocalDataRoot = demo.localDataRoot;
         sys.LogFolder = cache.Root() / "log";
@@ -134,7 +134,7 @@ protected:
         dm.reset();
     }
 
-    const app::DemoDataSet& dataSet(int rec) const
+    const demo::DemoDataSet& dataSet(int rec) const
     {
         for (const auto& d : demo.dataSets)
             if (d.rec == rec)
@@ -165,33 +165,6 @@ protected:
         return all;
     }
 
-    // The first column of the first row, as text ("" when none).
-    static std::string scalar(const fs::path& file, const std::string& sql)
-    {
-        auto db = firebird::Attachment::attach(embeddedParams(file));
-        std::string value;
-        {
-            firebird::Transaction tr(db);
-            firebird::Statement st(db, tr, sql);
-            auto cursor = st.openCursor(tr);
-            if (cursor.fetch())
-                value = cursor.row().asString(std::size_t{0});
-            cursor.close();
-            tr.commit();
-        }
-        db.detach();
-        return value;
-    }
-    static void execute(const fs::path& file, const std::string& sql)
-    {
-        auto db = firebird::Attachment::attach(embeddedParams(file));
-        {
-            firebird::Transaction tr(db);
-            firebird::Statement(db, tr, sql).execute(tr);
-            tr.commit();
-        }
-        db.detach();
-    }
     // Sets keys of a data set's information file.
     void setIni(int rec, const std::string& section, const std::vector<std::pair<std::string, std::string>>& keys)
     {

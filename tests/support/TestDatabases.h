@@ -4,8 +4,11 @@
 
 #include "data/SqlScript.h"
 #include "data/firebird/Attachment.h"
+#include "data/firebird/Statement.h"
+#include "data/firebird/Transaction.h"
 #include "support/TempFolder.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -68,6 +71,76 @@ inline void createDataSetDatabase(const std::filesystem::path& file, bool newer 
         createDatabase(file, {"dracc.sql", "dracc-newer-columns.sql"});
     else
         createDatabase(file, {"dracc.sql"});
+}
+
+// Runs one statement on a database file and commits.
+inline void executeSql(const std::filesystem::path& file, const std::string& sql)
+{
+    auto db = rendo::firebird::Attachment::attach(embeddedParams(file));
+    {
+        rendo::firebird::Transaction tr(db);
+        rendo::firebird::Statement(db, tr, sql).execute(tr);
+        tr.commit();
+    }
+    db.detach();
+}
+
+// The first column of every row of a query, as text, joined by `separator`.
+inline std::string queryColumn(const std::filesystem::path& file, const std::string& sql,
+                               const std::string& separator = ",")
+{
+    auto db = rendo::firebird::Attachment::attach(embeddedParams(file));
+    std::string all;
+    {
+        rendo::firebird::Transaction tr(db);
+        rendo::firebird::Statement st(db, tr, sql);
+        auto cursor = st.openCursor(tr);
+        bool first = true;
+        while (cursor.fetch()) {
+            all += (first ? "" : separator) + cursor.row().asString(std::size_t{0});
+            first = false;
+        }
+        cursor.close();
+        tr.commit();
+    }
+    db.detach();
+    return all;
+}
+
+// The first column of the first row as text; "" when there is no row.
+inline std::string queryText(const std::filesystem::path& file, const std::string& sql)
+{
+    auto db = rendo::firebird::Attachment::attach(embeddedParams(file));
+    std::string value;
+    {
+        rendo::firebird::Transaction tr(db);
+        rendo::firebird::Statement st(db, tr, sql);
+        auto cursor = st.openCursor(tr);
+        if (cursor.fetch())
+            value = cursor.row().asString(std::size_t{0});
+        cursor.close();
+        tr.commit();
+    }
+    db.detach();
+    return value;
+}
+
+// The first column of the first row as a number; -1 when there is no row.
+inline std::int64_t queryInt(const std::filesystem::path& file, const std::string& sql)
+{
+    auto db = rendo::firebird::Attachment::attach(embeddedParams(file));
+    std::int64_t value = -1;
+    {
+        rendo::firebird::Transaction tr(db);
+        rendo::firebird::Statement st(db, tr, sql);
+        auto cursor = st.openCursor(tr);
+        if (cursor.fetch())
+            value = cursor.row().asInt64(std::size_t{0});
+        cursor.close();
+        tr.commit();
+    }
+    db.detach();
+    return value;
 }
 
 } // namespace rendo::test

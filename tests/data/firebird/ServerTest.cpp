@@ -1,14 +1,15 @@
 // Client/server runs over TCP. They need a running server: set
-// RENDO_TEST_FB_SERVER to its host (e.g. 127.0.0.1) and RENDO_TEST_FB_PASSWORD
-// to the SYSDBA password. Their database files are never opened in-process.
+// RENDO_TEST_FB_SERVER to its host or host/port (e.g. 127.0.0.1/3057) and
+// RENDO_TEST_FB_PASSWORD to the SYSDBA password (scripts/firebird-server.sh
+// start prints both). Their database files are never opened in-process.
 
 #include "data/firebird/ServiceManager.h"
 
 #include "TestDatabase.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 namespace rendo::firebird {
@@ -20,12 +21,11 @@ class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* host = std::getenv("RENDO_TEST_FB_SERVER");
-        if (!host || !*host)
+        const auto server = rendo::test::testServer();
+        if (!server)
             GTEST_SKIP() << "RENDO_TEST_FB_SERVER is not set";
-        host_ = host;
-        const char* password = std::getenv("RENDO_TEST_FB_PASSWORD");
-        password_ = password ? password : "";
+        host_ = server->server;
+        password_ = server->password;
     }
 
     ConnectionParams params() const

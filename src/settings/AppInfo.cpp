@@ -1,4 +1,4 @@
-#include "app/AppInfo.h"
+#include "settings/AppInfo.h"
 
 #include "platform/IniFile.h"
 
@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-namespace rendo::app {
+namespace rendo::settings {
 
 namespace {
 
@@ -147,4 +147,4 @@ TAppInfoRec& appInfo()
     return rec;
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -4,12 +4,12 @@
 // shared with the source product, so the password stays in the clear there;
 // the file is kept readable by its owner only.
 
-#include "app/ProgramSettings.h"
-#include "app/Environment.h"
+#include "settings/ProgramSettings.h"
+#include "settings/Environment.h"
 
 #include <filesystem>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 class ClientSettingsFile {
 public:
@@ -32,4 +32,4 @@ private:
     ProgramSettings defaults_;
 };
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -1,4 +1,4 @@
-#include "app/ClientSettingsFile.h"
+#include "settings/ClientSettingsFile.h"
 
 #include "platform/AsciiCase.h"
 #include "platform/Folders.h"
@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-namespace rendo::app {
+namespace rendo::settings {
 namespace {
 
 constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
@@ -106,4 +106,4 @@ int ClientSettingsFile::LastMode() const
     return platform::IniFile(file_).readInteger("APPLICATION", "CONNECT", 0);
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings

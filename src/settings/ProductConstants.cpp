@@ -1,8 +1,8 @@
-#include "app/ProductConstants.h"
+#include "settings/ProductConstants.h"
 
-#include "app/AppInfo.h"
+#include "settings/AppInfo.h"
 
-namespace rendo::app {
+namespace rendo::settings {
 
 namespace {
 
@@ -75,4 +75,4 @@ ProductConstants& productConstants()
     return constants;
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings

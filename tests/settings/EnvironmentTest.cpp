@@ -1,15 +1,15 @@
-#include "app/Environment.h"
+#include "settings/Environment.h"
 
-#include "app/AppInfo.h"
-#include "app/ProductConstants.h"
-#include "app/ProgramSettings.h"
+#include "settings/AppInfo.h"
+#include "settings/ProductConstants.h"
+#include "settings/ProgramSettings.h"
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-using namespace rendo::app;
+using namespace rendo::settings;
 using rendo::test::ScopedEnv;
 using rendo::test::TempFolder;
 using rendo::test::writeBytes;

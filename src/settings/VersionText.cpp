@@ -1,11 +1,11 @@
-#include "app/VersionText.h"
+#include "settings/VersionText.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool IsVersionAtLeast(std::string_view version, std::string_view required)
     return *have >= need.value_or(Parts{0, 0, 0});
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -10,8 +10,8 @@
 // databases. An installation is built beside its final place and moved
 // there whole, so a failed run leaves nothing half-made.
 
-#include "app/AppInfo.h"
-#include "app/ProgramSettings.h"
+#include "settings/AppInfo.h"
+#include "settings/ProgramSettings.h"
 
 #include <array>
 #include <chrono>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace rendo::app {
+namespace rendo::demo {
 
 inline constexpr int kDemoDefaultAssets = 40;
 inline constexpr int kDemoDefaultCompanies = 8;
@@ -80,9 +80,9 @@ struct DemoOptions {
     // Copied instead of running the scripts, when the caller keeps them
     // (tests do); they must not lie inside the data folder.
     std::optional<DemoEmptyDatabases> emptyDatabases;
-    TAppInfoRec profile = BuiltInAppInfo();
+    settings::TAppInfoRec profile = settings::BuiltInAppInfo();
     // Database account written into the client settings file.
-    ProgramSettings settings;
+    settings::ProgramSettings settings;
     int assets = kDemoDefaultAssets;     // per data set
     int companies = kDemoDefaultCompanies;
     std::uint64_t seed = 1;
@@ -135,16 +135,4 @@ DemoReport BuildDemoInstallation(const DemoOptions& options);
 // Where the data folder of `options` lies (root + the profile's data sub-path).
 std::filesystem::path DemoDataFolder(const DemoOptions& options);
 
-// The command line of rendo-demo. Throws DemoInstallationError for bad usage.
-struct DemoCommandLine {
-    bool help = false;
-    bool rootGiven = false;
-    std::filesystem::path root;
-    int assets = kDemoDefaultAssets;
-    int companies = kDemoDefaultCompanies;
-    std::uint64_t seed = 1;
-    bool force = false;
-};
-DemoCommandLine ParseDemoCommandLine(const std::vector<std::string>& args);
-
-} // namespace rendo::app
+} // namespace rendo::demo

@@ -1,8 +1,8 @@
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 #include "platform/IniFile.h"
 
-namespace rendo::app {
+namespace rendo::settings {
 
 ProgramSettings LoadProgramSettings(const std::filesystem::path& programFolder)
 {
@@ -18,4 +18,4 @@ std::string LoadDataPasswordKey(const std::filesystem::path& programFolder)
     return platform::IniFile(programFolder / kProgramSettingsFile).readString("Database", "DataPasswordKey");
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings

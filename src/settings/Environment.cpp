@@ -1,14 +1,14 @@
-#include "app/Environment.h"
+#include "settings/Environment.h"
 
-#include "app/ClientSettingsFile.h"
-#include "app/ProductConstants.h"
-#include "app/ProgramSettings.h"
+#include "settings/ClientSettingsFile.h"
+#include "settings/ProductConstants.h"
+#include "settings/ProgramSettings.h"
 #include "platform/AsciiCase.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 
-namespace rendo::app {
+namespace rendo::settings {
 namespace {
 
 constexpr std::size_t kMaxUserNameLength = 1024;
@@ -130,4 +130,4 @@ void InitEnvironment(TSystemDef& sys, const ProductConstants& constants, const P
     }
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 struct TAppInfoRec;
 
@@ -74,4 +74,4 @@ ProductConstants LoadProfileConstants(const TAppInfoRec& rec, int oemFlag);
 // loads the real one.
 ProductConstants& productConstants();
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -1,5 +1,5 @@
-#include "app/AppInfo.h"
-#include "app/ProductConstants.h"
+#include "settings/AppInfo.h"
+#include "settings/ProductConstants.h"
 
 #include "support/TempFolder.h"
 
@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 using rendo::test::TempFolder;
 using rendo::test::writeBytes;
 
-namespace rendo::app {
+namespace rendo::settings {
 namespace {
 
 class AppInfoTest : public ::testing::Test {
@@ -258,4 +258,4 @@ TEST(ProductConstantsTest, ProcessWideInstanceStartsFromTheBuiltInProfile)
 }
 
 } // namespace
-} // namespace rendo::app
+} // namespace rendo::settings

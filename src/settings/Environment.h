@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 using data::DataMode;
 using data::TSystemDef;
@@ -36,4 +36,4 @@ inline constexpr const char* kMsgNotSetUp = "アプリケーションの初期�
 void InitEnvironment(TSystemDef& sys, const ProductConstants& constants, const ProgramSettings& settings,
                      const std::filesystem::path& programFile);
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 struct TAppInfoRec {
     // [Application]
@@ -93,4 +93,4 @@ int ReadAppInfo(const std::filesystem::path& programFile, TAppInfoRec& rec);
 // The process-wide profile; the built-in values until start-up reads the file.
 TAppInfoRec& appInfo();
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 // Major, minor and revision written one after the other with at least two
 // digits each ("7.0.0" gives 70000, "7.10.3" gives 71003, "7" gives 70000).
@@ -19,4 +19,4 @@ std::int64_t VersionNumber(std::string_view text);
 // three digits still orders correctly.
 bool IsVersionAtLeast(std::string_view version, std::string_view required);
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -18,7 +18,7 @@ namespace rendo::data {
 class TDM;
 }
 
-namespace rendo::app {
+namespace rendo::settings {
 
 // A dialog opened by its registered name with text arguments.
 class IParamForm {
@@ -82,4 +82,4 @@ using LogonHookFn = std::function<bool(data::TDM& dm)>;
 void SetLogonHook(LogonHookFn hook);
 const LogonHookFn& logonHook();
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -1,4 +1,5 @@
-#include "app/DemoInstallation.h"
+#include "demo/DemoCommandLine.h"
+#include "demo/DemoInstallation.h"
 
 #include "data/firebird/Statement.h"
 #include "data/firebird/Transaction.h"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace fb = rendo::firebird;
-using namespace rendo::app;
+using namespace rendo::demo;
 using rendo::test::ScopedEnv;
 using rendo::test::TempFolder;
 

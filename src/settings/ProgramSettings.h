@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace rendo::app {
+namespace rendo::settings {
 
 struct ProgramSettings {
     // Database account a new client settings file receives, and the values
@@ -22,4 +22,4 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& programFolder);
 // The key of the data sets' data password cipher ([Database] DataPasswordKey).
 std::string LoadDataPasswordKey(const std::filesystem::path& programFolder);
 
-} // namespace rendo::app
+} // namespace rendo::settings

@@ -1,8 +1,8 @@
-#include "app/VersionText.h"
+#include "settings/VersionText.h"
 
 #include <gtest/gtest.h>
 
-namespace rendo::app {
+namespace rendo::settings {
 namespace {
 
 struct NumberCase {
@@ -68,4 +68,4 @@ TEST(VersionTextTest, IsVersionAtLeast)
 }
 
 } // namespace
-} // namespace rendo::app
+} // namespace rendo::settings

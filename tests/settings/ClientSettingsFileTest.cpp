@@ -1,4 +1,4 @@
-#include "app/ClientSettingsFile.h"
+#include "settings/ClientSettingsFile.h"
 
 #include "platform/IniFile.h"
 #include "platform/Sjis.h"
@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-using rendo::app::ClientSettingsFile;
-using rendo::app::DataMode;
-using rendo::app::ProgramSettings;
-using rendo::app::TSystemDef;
+using rendo::settings::ClientSettingsFile;
+using rendo::data::DataMode;
+using rendo::settings::ProgramSettings;
+using rendo::data::TSystemDef;
 using rendo::platform::IniFile;
 using rendo::test::TempFolder;
 

@@ -1,8 +1,8 @@
-#include "app/FrameworkHooks.h"
+#include "settings/FrameworkHooks.h"
 
 #include <map>
 
-namespace rendo::app {
+namespace rendo::settings {
 namespace {
 
 std::map<QString, ParamFormFactory>& registry()
@@ -66,4 +66,4 @@ const LogonHookFn& logonHook()
     return logonSlot();
 }
 
-} // namespace rendo::app
+} // namespace rendo::settings
