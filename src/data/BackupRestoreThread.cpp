@@ -10,11 +10,13 @@
 #include "platform/AsciiCase.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ constexpr const char* kMsgCutShort = "バックアップファイルが途中で
 constexpr const char* kMsgPlaceFailed = "復元したデータベースを元の場所に置けませんでした。";
 // Another process's engine has the file open.
 constexpr std::int64_t kFbAlreadyOpened = 335545107;
+// How long a cancelled backup waits for the engine to let the database go.
+constexpr std::chrono::seconds kReleaseWait{60};
 
 std::string fillOne(std::string_view pattern, std::string_view value)
 {
@@ -114,7 +118,11 @@ public:
     Hooks(TDM& dm, TBackupRestoreThread& worker)
         : dm_(dm), pump_(dm.MessagePump()), lines_(dm.ServiceLineHandler())
     {
-        dm.SetServiceLineHandler([&worker](const std::string& line) { worker.report(worker.state_.step, line); });
+        dm.SetServiceLineHandler([&worker, lines = lines_](const std::string& line) {
+            if (lines)
+                lines(line);
+            worker.report(worker.state_.step, line);
+        });
         dm.SetMessagePump([&worker, pump = pump_] {
             if (pump)
                 pump();
@@ -231,6 +239,7 @@ void TBackupRestoreThread::Run()
         throw std::logic_error("a backup and restore worker runs once");
     success_ = false;
     failed_ = false;
+    fs::path abandoned;
     {
         Hooks hooks(dm_, *this);
         try {
@@ -253,13 +262,32 @@ void TBackupRestoreThread::Run()
             }
         } catch (const OperationCancelled&) {
             cancelled_ = true;
+            abandoned = restoring_ ? fs::path() : backupSource_;
             fail(restoring_ ? kRestoreOperation : kBackupOperation,
                  restoring_ ? kRestoreFailedCode : kBackupFailedCode,
                  restoring_ ? kMsgRestoreStopped : kMsgBackupStopped, kMsgCancelled);
         }
     }
+    // The engine finishes an abandoned backup on its own; the database is
+    // given back once it has.
+    if (!abandoned.empty())
+        waitUntilReleased(abandoned);
     failed_ = !success_;
     finished_ = true;
+}
+
+void TBackupRestoreThread::waitUntilReleased(const fs::path& database)
+{
+    if (remote() || dm_.Sys().Mode != DataMode::StandAlone)
+        return;
+    const bool system = containsIgnoreCase(database.filename().string(), dm_.Files().systemDatabase);
+    const auto until = std::chrono::steady_clock::now() + kReleaseWait;
+    while (dm_.AccDatInConnection(system ? 0 : 1, "", true, database.parent_path()) &&
+           std::chrono::steady_clock::now() < until) {
+        if (dm_.MessagePump())
+            dm_.MessagePump()();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // --- Backup -----------------------------------------------------------------
@@ -269,6 +297,7 @@ bool TBackupRestoreThread::backup(const fs::path& database, const fs::path& back
     state_ = BackupProgress{};
     state_.step = BackupProgress::Step::Backup;
     restoring_ = false;
+    backupSource_ = database;
     if (!ourDatabase(database)) {
         fail(kBackupOperation, kBackupNotOursCode, kMsgNotOurData, kMsgBackupStopped);
         return false;

@@ -129,6 +129,7 @@ private:
     bool checkRestored(const std::filesystem::path& work, const std::filesystem::path& database);
     bool putInPlace(const std::filesystem::path& work, const std::filesystem::path& database);
     void removeFile(const std::filesystem::path& file);
+    void waitUntilReleased(const std::filesystem::path& database);
     bool newer(const std::string& version) const;
 
     void report(BackupProgress::Step step, const std::string& line);
@@ -144,6 +145,7 @@ private:
     bool failed_ = false;
     bool cancelled_ = false;
     bool restoring_ = false;
+    std::filesystem::path backupSource_;
     std::string operation_;
     std::string code_;
     std::string message1_;
