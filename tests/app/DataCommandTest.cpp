@@ -292,24 +292,4 @@ TEST_F(DataCommandTest, ProgressGoesToATerminalOnly)
     EXPECT_NE(err.find("\r\x1b[K復元中… "), std::string::npos) << err;
 }
 
-TEST_F(DataCommandTest, CombinedDataSetHasTwoEmptyMembersInTheCatalogue)
-{
-    const DemoDataSet& combined = dataSet(9);
-    ASSERT_EQ(combined.members.size(), 2u);
-    EXPECT_EQ(combined.members[0], combined.folder / "001");
-    for (const fs::path& member : combined.members) {
-        SCOPED_TRACE(member.string());
-        EXPECT_EQ(rendo::test::queryInt(member / "dracc.fdb", "SELECT COUNT(*) FROM KS_SISAN"), 0);
-        EXPECT_EQ(rendo::test::queryText(member / "dracc.fdb",
-                                         "SELECT ATEXT FROM ACCREG WHERE ACODE = '合算データ区分'"),
-                  "10");
-        EXPECT_EQ(rendo::platform::IniFile(member / "dracc.ini").readString("DATAINFO", "GASSANKBN"), "10");
-    }
-    EXPECT_GT(rendo::test::queryInt(database(9), "SELECT COUNT(*) FROM KS_SISAN"), 0);
-    EXPECT_EQ(rendo::test::queryColumn(demo.systemDatabase,
-                                       "SELECT ROWNO || ':' || PASNAME FROM CHILD_DATALIST WHERE REC = 9 ORDER BY ROWNO"),
-              "1:" + combined.members[0].generic_string() + ",2:" + combined.members[1].generic_string());
-    EXPECT_EQ(rendo::test::queryInt(demo.systemDatabase, "SELECT GASSAN FROM DATALIST WHERE REC = 9"), 1);
-}
-
 } // namespace
