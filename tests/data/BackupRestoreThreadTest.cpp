@@ -9,6 +9,7 @@
 #include "support/TableDump.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabases.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -473,3 +474,52 @@ TEST_F(BackupRestoreThreadTest, AWorkerRunsOnce)
 }
 
 } // namespace
+
+// --- Against a database server (RENDO_TEST_FB_SERVER names it) ----------------
+
+class BackupRestoreThreadServerTest : public BackupRestoreThreadTest {
+protected:
+    std::string host;
+
+    void SetUp() override
+    {
+        const auto server = rendo::test::testServer();
+        if (!server)
+            GTEST_SKIP() << "RENDO_TEST_FB_SERVER is not set";
+        host = server->server;
+        BackupRestoreThreadTest::SetUp();
+        sys.DbPassword = server->password;
+        sys.Mode = DataMode::ClientServer;
+        sys.ServerName = host;
+        // The server runs as its own user: it must reach these files.
+        for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+        fs::permissions(root.path(), fs::perms::all);
+    }
+};
+
+TEST_F(BackupRestoreThreadServerTest, TheServerWritesTheBackupWithItsBlock)
+{
+    auto w = worker(BackupRestoreMode::Backup);
+    w->Setup.host = host;
+    w->Setup.writeInfo = true;
+    w->Setup.info = info();
+    std::vector<BackupProgress> seen;
+    w->SetProgress([&](const BackupProgress& p) {
+        seen.push_back(p);
+        return true;
+    });
+    w->Run();
+    ASSERT_TRUE(w->Success()) << w->Message1() << "\n" << shownText();
+    EXPECT_EQ(ReadBackupInfoBlock(backup, false), info());
+    EXPECT_FALSE(seen.empty()) << "the server's service reports its tables as well";
+
+    // Restored here, it is the data set that was backed up.
+    const auto before = dump(database);
+    sys.Mode = DataMode::StandAlone;
+    runSql(database, "DELETE FROM SIWAKE;");
+    auto r = worker(BackupRestoreMode::Restore);
+    r->Run();
+    ASSERT_TRUE(r->Success()) << r->Message1() << "\n" << shownText();
+    EXPECT_EQ(dump(database), before);
+}
