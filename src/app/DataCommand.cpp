@@ -189,6 +189,9 @@ private:
         std::string text = worker.Message1();
         if (!worker.Message2().empty())
             text += "\r" + worker.Message2();
+        // A signal also ends the engine's own work, which then fails first.
+        if (!worker.Cancelled() && io_.stopRequested && io_.stopRequested())
+            text += std::string("\r") + data::kMsgCancelled;
         return fail(text);
     }
 

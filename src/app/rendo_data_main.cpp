@@ -1,31 +1,31 @@
 #include "app/DataCommand.h"
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
+#include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
-
-namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void requestStop(int signal)
-{
-    stopSignal = signal;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    // An interrupted run stops at its next step and removes what it began.
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // SIGINT and SIGTERM are taken by a thread of their own and only ask the
+    // run to stop at its next step, which removes what it began. Blocked
+    // before the database engine starts its threads, they never reach the
+    // engine's own handlers, which would end the process halfway.
+    static std::atomic<bool> stop{false};
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) == 0)
+            stop = true;
+    }).detach();
 
-    rendo::app::DataCommandIo io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
-                                 [] { return stopSignal != 0; }};
+    rendo::app::DataCommandIo io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, [] { return stop.load(); }};
     return rendo::app::RunDataCommand({argv + 1, argv + argc}, io);
 }

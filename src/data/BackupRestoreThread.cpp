@@ -5,6 +5,7 @@
 #include "data/OperationCancelled.h"
 #include "data/firebird/Cursor.h"
 #include "data/firebird/FbError.h"
+#include "data/firebird/ServiceManager.h"
 #include "data/firebird/Statement.h"
 #include "data/firebird/Transaction.h"
 #include "platform/AsciiCase.h"
@@ -262,28 +263,41 @@ void TBackupRestoreThread::Run()
             }
         } catch (const OperationCancelled&) {
             cancelled_ = true;
-            abandoned = restoring_ ? fs::path() : backupSource_;
+            abandoned = restoring_ ? restoreWork_ : backupSource_;
             fail(restoring_ ? kRestoreOperation : kBackupOperation,
                  restoring_ ? kRestoreFailedCode : kBackupFailedCode,
                  restoring_ ? kMsgRestoreStopped : kMsgBackupStopped, kMsgCancelled);
         }
     }
-    // The engine finishes an abandoned backup on its own; the database is
-    // given back once it has.
+    // The engine finishes an abandoned service on its own; the files it
+    // holds are given back once it has, and a program may end only then.
     if (!abandoned.empty())
         waitUntilReleased(abandoned);
     failed_ = !success_;
     finished_ = true;
 }
 
-void TBackupRestoreThread::waitUntilReleased(const fs::path& database)
+void TBackupRestoreThread::waitUntilReleased(const fs::path& file)
 {
     if (remote() || dm_.Sys().Mode != DataMode::StandAlone)
         return;
-    const bool system = containsIgnoreCase(database.filename().string(), dm_.Files().systemDatabase);
+    // The list is the administrator's; the in-process engine checks no password.
+    firebird::ServiceParams params;
+    params.user = "SYSDBA";
+    const std::string name = file.lexically_normal().string();
     const auto until = std::chrono::steady_clock::now() + kReleaseWait;
-    while (dm_.AccDatInConnection(system ? 0 : 1, "", true, database.parent_path()) &&
-           std::chrono::steady_clock::now() < until) {
+    for (;;) {
+        bool attached = false;
+        try {
+            auto service = firebird::ServiceManager::attach(params);
+            for (const std::string& db : service.attachedDatabases())
+                attached = attached || db == name;
+            service.detach();
+        } catch (const std::exception&) {
+            return;
+        }
+        if (!attached || std::chrono::steady_clock::now() >= until)
+            return;
         if (dm_.MessagePump())
             dm_.MessagePump()();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -412,6 +426,7 @@ bool TBackupRestoreThread::restore(const fs::path& backupFile, const fs::path& d
     }
 
     const fs::path work = RestoreWorkFile(database);
+    restoreWork_ = work;
     removeFile(work);
     bool done = false;
     try {

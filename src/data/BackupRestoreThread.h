@@ -129,7 +129,8 @@ private:
     bool checkRestored(const std::filesystem::path& work, const std::filesystem::path& database);
     bool putInPlace(const std::filesystem::path& work, const std::filesystem::path& database);
     void removeFile(const std::filesystem::path& file);
-    void waitUntilReleased(const std::filesystem::path& database);
+    // Waits (bounded) until this process's engine no longer has `file` open.
+    void waitUntilReleased(const std::filesystem::path& file);
     bool newer(const std::string& version) const;
 
     void report(BackupProgress::Step step, const std::string& line);
@@ -146,6 +147,7 @@ private:
     bool cancelled_ = false;
     bool restoring_ = false;
     std::filesystem::path backupSource_;
+    std::filesystem::path restoreWork_;
     std::string operation_;
     std::string code_;
     std::string message1_;
