@@ -15,7 +15,10 @@
 #include <set>
 #include <sstream>
 
+#include <csignal>
+
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -274,6 +277,52 @@ TEST_F(DataCommandTest, InterruptedRunsLeaveEverythingAsItWas)
     calls = 0;
     EXPECT_EQ(restore(file, 1), 2);
     EXPECT_NE(err.find("データベースの復元処理を中止しました。\n処理がキャンセルされました。"), std::string::npos) << err;
+    EXPECT_EQ(rendo::test::dumpDatabase(database(1)), tables);
+    EXPECT_EQ(readBytes(folder(1) / "dracc.ini"), ini);
+    EXPECT_EQ(filesIn(folder(1)), (std::set<std::string>{"dracc.fdb", "dracc.ini"}));
+}
+
+// The real program, stopped by SIGTERM once its work file shows that the
+// engine is at work.
+TEST_F(DataCommandTest, ASignalStopsTheProgramAndLeavesEverythingAsItWas)
+{
+    // Enough journals that a backup and a restore take a while.
+    const std::string n = "(SELECT FIRST 50 ROW_NUMBER() OVER () AS N FROM RDB$FIELDS)";
+    rendo::test::executeSql(database(1), "INSERT INTO SIWAKE (REC, TAISHAKU, SCODE, KCODE) "
+                                         "SELECT 1000000 + A.N * 10000 + B.N * 100 + C.N, 1, '01', '1110' FROM " +
+                                             n + " A CROSS JOIN " + n + " B CROSS JOIN " + n + " C");
+    const fs::path file = backups / "0001.fbk";
+    writeBytes(file, "last night's backup");
+    const std::string ini = readBytes(folder(1) / "dracc.ini");
+
+    auto stopped = [&](std::vector<std::string> args, const fs::path& workFile) {
+        args.insert(args.begin(), RENDO_DATA_TOOL);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        for (int i = 0; i < 3000 && !fs::exists(workFile); ++i)
+            ::usleep(2000);
+        EXPECT_TRUE(fs::exists(workFile)) << "the engine is at work";
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    EXPECT_EQ(stopped({"backup", "--data-folder", folder(1).string(), "--file", file.string()},
+                      backups / "0001.fbk.fb_"),
+              2);
+    EXPECT_EQ(readBytes(file), "last night's backup");
+    EXPECT_EQ(filesIn(backups), std::set<std::string>{"0001.fbk"});
+    EXPECT_EQ(readBytes(folder(1) / "dracc.ini"), ini);
+
+    ASSERT_EQ(backUp(1, file), 0) << err;
+    const auto tables = rendo::test::dumpDatabase(database(1));
+    EXPECT_EQ(stopped({"restore", "--file", file.string(), "--data-folder", folder(1).string()},
+                      folder(1) / "dracc.fr_"),
+              2);
     EXPECT_EQ(rendo::test::dumpDatabase(database(1)), tables);
     EXPECT_EQ(readBytes(folder(1) / "dracc.ini"), ini);
     EXPECT_EQ(filesIn(folder(1)), (std::set<std::string>{"dracc.fdb", "dracc.ini"}));
