@@ -8,8 +8,9 @@ packages=(
   libxml2-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   qt6-base-dev qt6-base-dev-tools
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   time bc libxml2-utils
+  help2man man-db dpkg-dev file appstream desktop-file-utils
 )
 
 missing=()

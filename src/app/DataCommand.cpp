@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
+#include "settings/ProgramInfo.h"
 
 #include <algorithm>
 #include <fstream>
@@ -22,26 +23,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: rendo-data backup --data-folder DIR --file FILE [--force]\n"
-    "       rendo-data restore --file FILE --data-folder DIR [--force]\n"
-    "       rendo-data info --file FILE\n"
-    "\n"
-    "Backs up the data set in DIR (DIR/dracc.fdb, opened locally) to FILE, restores\n"
-    "FILE into DIR, or prints the information a backup file carries.\n"
-    "\n"
-    "  --data-folder DIR   folder of the data set\n"
-    "  --file FILE         the backup file; a backup replaces it only once the new one is whole\n"
-    "  --force             go on although the data set is marked busy (saving, in use, locked)\n"
-    "                      by a run that ended abnormally; a data set a program has open is\n"
-    "                      never replaced\n"
-    "  --help              this text\n"
-    "\n"
-    "A restore is made beside the data set and takes its place only when whole and checked;\n"
-    "a failed or interrupted run leaves the data set and an older backup as they were.\n"
-    "\n"
-    "Exit status: 0 done, 2 failed (the reason on standard error).\n"
-    "Environment: RENDO_COMMON_APPDATA, RENDO_REGISTRY, TEMP.\n";
+std::string usage()
+{
+    return "Usage: rendo-data backup --data-folder DIR --file FILE [--force]\n"
+           "  or:  rendo-data restore --file FILE --data-folder DIR [--force]\n"
+           "  or:  rendo-data info --file FILE\n"
+           "Backs up the data set in DIR (DIR/dracc.fdb, opened locally) to FILE, restores FILE\n"
+           "into DIR, or prints the information block a backup file carries (company, period,\n"
+           "journal counts, data version, combined kind). A backup replaces FILE only once the\n"
+           "new one is whole. A restore is made beside the data set and takes its place only when\n"
+           "whole and checked; it never replaces a data set a program has open. A failed or\n"
+           "interrupted run (SIGINT, SIGTERM) leaves the data set and an older backup as they\n"
+           "were. Progress goes to standard error when it is a terminal, messages always.\n"
+           "\n"
+           "Options:\n"
+           "  --data-folder DIR   folder of the data set\n"
+           "  --file FILE         the backup file\n"
+           "  --force             go on although the data set's information file marks it busy\n"
+           "                      (saving, in use, locked) after a run that ended abnormally\n"
+           "  --help              print this text and exit\n"
+           "  --version           print the version and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0   done\n"
+           "  2   failed (the reason on standard error)\n"
+           "\n" +
+           settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_REGISTRY", "TEMP"}) + "\n" +
+           settings::FilesHelp("AppInfo.ini, rendo.ini", "");
+}
 
 // Status of a data set while the tool works on it (its information file).
 constexpr int kStatusSaving = 4;
@@ -356,11 +365,11 @@ int RunDataCommand(const std::vector<std::string>& args, DataCommandIo& io)
 {
     const auto options = parse(args, io.err);
     if (!options) {
-        io.err << kUsage;
+        io.err << usage();
         return 2;
     }
     if (options->help) {
-        io.out << kUsage;
+        io.out << usage();
         return 0;
     }
     DataCommand command(io, *options);

@@ -4,6 +4,7 @@
 
 #include "settings/AppInfo.h"
 #include "settings/ProductConstants.h"
+#include "settings/ProgramInfo.h"
 #include "settings/VersionText.h"
 #include "data/DataInfomation.h"
 #include "data/DataModule.h"
@@ -19,19 +20,29 @@
 namespace rendo::app {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rendo-export --data-folder DIR --output FILE [--function-id N]\n"
-    "\n"
-    "Writes the intermediate file (Shift_JIS XML) of the depreciation schedules of the\n"
-    "data set in DIR (DIR/dracc.fdb, opened locally) to FILE.\n"
-    "\n"
-    "  --data-folder DIR   folder of the data set\n"
-    "  --output FILE       the file to write; a relative name is taken from the current folder\n"
-    "  --function-id N     function id of a calling program (default: started by hand)\n"
-    "  --help              this text\n"
-    "\n"
-    "Exit status: 0 file created, 1 export notice (no file), 2 failure (no file).\n"
-    "Environment: RENDO_COMMON_APPDATA, RENDO_DOCUMENTS, RENDO_REGISTRY, TEMP.\n";
+std::string usage()
+{
+    return "Usage: rendo-export --data-folder DIR --output FILE [--function-id N]\n"
+           "Writes the intermediate file (Shift_JIS XML) of the depreciation schedules of the\n"
+           "data set in DIR (DIR/dracc.fdb, opened locally) to FILE. The data set is marked in\n"
+           "use while it is open; FILE is replaced only once it has been written completely.\n"
+           "Messages go to standard error.\n"
+           "\n"
+           "Options:\n"
+           "  --data-folder DIR   folder of the data set\n"
+           "  --output FILE       the file to write; a relative name is taken from the current folder\n"
+           "  --function-id N     function id of a calling program (default: started by hand)\n"
+           "  --help              print this text and exit\n"
+           "  --version           print the version and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the file was created\n"
+           "  1   export notice, for example a data set without assets (no file)\n"
+           "  2   failure (no file)\n"
+           "\n" +
+           settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS", "RENDO_REGISTRY", "TEMP"}) + "\n" +
+           settings::FilesHelp("AppInfo.ini, rendo.ini", "");
+}
 
 constexpr const char* kScheduleLabels[] = {"HJK160119 straight-line",  "HJK160219 declining-balance",
                                            "HJK160419 lease",          "HJK160619 deferred",
@@ -86,11 +97,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     bool help = false;
     const auto options = parse(args, err, help);
     if (help) {
-        out << kUsage;
+        out << usage();
         return 0;
     }
     if (!options) {
-        err << kUsage;
+        err << usage();
         return 2;
     }
 

@@ -581,7 +581,7 @@ QString TForm1::ProgressAviFile() const
     std::filesystem::path folder = data::systemDef().ProgramFolder;
     if (folder.empty())
         folder = options_.programFile.parent_path();
-    return QString::fromStdString((folder / "progress.avi").string());
+    return controls::TxAnimeProgressDialog::AviFileFor(folder);
 }
 
 bool TForm1::SelectAndConnect(int processType, bool openDialog)

@@ -2,14 +2,19 @@
 
 #include "controls/FontSubstitutes.h"
 #include "controls/MessageBoxes.h"
+#include "controls/QtJapanese.h"
 #include "platform/Folders.h"
 #include "platform/NamedLock.h"
+#include "settings/ProgramInfo.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QTranslator>
 
+#include <iostream>
 #include <optional>
+#include <string_view>
 
 namespace rendo::app {
 namespace {
@@ -18,6 +23,35 @@ using controls::MessageBoxes;
 using data::DialogType;
 
 constexpr const char* kApplicationTitle = "連動ﾃﾞｰﾀの作成";
+
+std::string usage()
+{
+    return "Usage: rendo-wizard [HANDLE,MESSAGE,FUNCTION,FILE]\n"
+           "The linkage wizard: log on, choose the data set, choose the output file, read the\n"
+           "summary and finish; it writes the intermediate file (Shift_JIS XML) of the data\n"
+           "set's depreciation schedules for the corporate-tax return program.\n"
+           "\n"
+           "Started by the tax-return program with its one argument, the wizard writes FILE\n"
+           "and reports to the caller's endpoint HANDLE, the datagram socket\n"
+           "rendo-caller-HANDLE.sock in the folder of the calling program's endpoints:\n"
+           "\"disable\" at the start, then \"foreground\", \"enable\" and\n"
+           "\"post MESSAGE FUNCTION CLOSE-CODE\". Handle 0 reports nothing.\n"
+           "The wizard refuses to start while the source product (lock KESTOVA000), its\n"
+           "tools (KESTOVA_TOOLS) or another copy of itself (ORVINEL_RENDO) runs.\n"
+           "\n"
+           "Options:\n"
+           "  --help      print this text and exit\n"
+           "  --version   print the version and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the file was created\n"
+           "  1   cancelled, or an export notice\n"
+           "  2   failed\n"
+           "\n" +
+           settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS", "RENDO_REGISTRY", "RENDO_LOCK_DIR",
+                                      "RENDO_CALLER_DIR", "TEMP", "RENDO_WIZARD_OPERATOR", "RENDO_WIZARD_PASSWORD"}) +
+           "\n" + settings::FilesHelp("AppInfo.ini, rendo.ini", "progress.avi");
+}
 
 bool refuse(const char* text)
 {
@@ -77,9 +111,19 @@ int RunWizardProgram(WizardOptions options)
 
 int WizardMain(int argc, char** argv)
 {
+    // Answered before any window system is needed.
+    if (settings::AnswerVersion("rendo-wizard", argc, argv, std::cout))
+        return 0;
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << usage();
+        return 0;
+    }
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(settings::DesktopEntryId()));
     controls::InstallFontSubstitutes();
+    const std::unique_ptr<QTranslator> qtJapanese = controls::InstallQtJapanese();
 
     WizardOptions options;
     options.programFile = platform::programFile();

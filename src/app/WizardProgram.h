@@ -21,7 +21,8 @@ inline constexpr const char* kWizardLock = "ORVINEL_RENDO";
 // carries the arguments, the program file and, for tests, replacements.
 int RunWizardProgram(WizardOptions options);
 
-// main(): makes the application and runs the program.
+// main(): answers --help and --version, else makes the application with
+// Qt's own texts in Japanese and runs the program.
 int WizardMain(int argc, char** argv);
 
 } // namespace rendo::app

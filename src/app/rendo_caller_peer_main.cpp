@@ -3,6 +3,7 @@
 // message arrives.
 
 #include "platform/CallerWindow.h"
+#include "settings/ProgramInfo.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,11 +37,15 @@ std::optional<T> parseDecimal(std::string_view text)
 
 int usage(std::ostream& out, int status)
 {
-    out << "usage: rendo-caller-peer HANDLE [TIMEOUT_SECONDS]\n"
+    out << "Usage: rendo-caller-peer HANDLE [TIMEOUT_SECONDS]\n"
            "Listens at the endpoint of window handle HANDLE and prints each message the wizard\n"
            "sends, one a line, until \"post ...\" arrives (exit 0) or TIMEOUT_SECONDS pass\n"
            "(exit 1; without a timeout it waits until interrupted). The endpoint's folder follows\n"
-           "RENDO_CALLER_DIR, then XDG_RUNTIME_DIR.\n";
+           "RENDO_CALLER_DIR, then XDG_RUNTIME_DIR.\n"
+           "\n"
+           "Options:\n"
+           "  --help      print this text and exit\n"
+           "  --version   print the version and exit\n";
     return status;
 }
 
@@ -49,6 +54,8 @@ int usage(std::ostream& out, int status)
 int main(int argc, char** argv)
 {
     using namespace std::chrono;
+    if (rendo::settings::AnswerVersion("rendo-caller-peer", argc, argv, std::cout))
+        return 0;
     if (argc == 2 && std::string_view(argv[1]) == "--help")
         return usage(std::cout, 0);
     if (argc < 2 || argc > 3)

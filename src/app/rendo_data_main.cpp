@@ -1,4 +1,5 @@
 #include "app/DataCommand.h"
+#include "settings/ProgramInfo.h"
 
 #include <atomic>
 #include <csignal>
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    if (rendo::settings::AnswerVersion("rendo-data", argc, argv, std::cout))
+        return 0;
     // SIGINT and SIGTERM are taken by a thread of their own and only ask the
     // run to stop at its next step, which removes what it began. Blocked
     // before the database engine starts its threads, they never reach the

@@ -4,8 +4,10 @@
 #include "settings/AppInfo.h"
 #include "demo/DemoCommandLine.h"
 #include "demo/DemoInstallation.h"
+#include "settings/ProgramInfo.h"
 #include "settings/ProgramSettings.h"
 #include "platform/Folders.h"
+#include "platform/InstallLayout.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,28 +23,38 @@ namespace fs = std::filesystem;
 using namespace rendo::demo;
 using namespace rendo::settings;
 
-// Used only when rendo.ini is missing beside the program; the in-process
+// Used only when rendo.ini is missing; the in-process
 // engine ignores the password anyway.
 constexpr const char* kFallbackDbUser = "SYSDBA";
 constexpr const char* kFallbackDbPassword = "masterkey";
 
-constexpr const char* kUsage =
-    "usage: rendo-demo [--root DIR] [--assets N] [--companies N] [--seed S] [--force]\n"
-    "Builds a stand-alone installation of the source accounting product: data folder,\n"
-    "client settings, registry entries, system database and company data sets.\n"
-    "  --root DIR       all-users data root (default: $RENDO_COMMON_APPDATA)\n"
-    "  --assets N       assets per data set (default 40)\n"
-    "  --companies N    company data sets, 1 to 120 (default 8)\n"
-    "  --seed S         seed of the generated registers (default 1)\n"
-    "  --force          rebuild an installation that rendo-demo made earlier\n"
-    "The registry store is $RENDO_REGISTRY, else DIR/registry.ini.\n";
+std::string usage()
+{
+    return "Usage: rendo-demo [--root DIR] [--assets N] [--companies N] [--seed S] [--force]\n"
+           "Builds a stand-alone installation of the source accounting product: data folder,\n"
+           "client settings, registry entries, system database and company data sets with\n"
+           "fixed-asset registers. The same options always give the same installation; an\n"
+           "existing installation is left alone unless --force is given.\n"
+           "\n"
+           "Options:\n"
+           "  --root DIR       all-users data root (default: $RENDO_COMMON_APPDATA)\n"
+           "  --assets N       assets per data set (default 40)\n"
+           "  --companies N    company data sets, 1 to 120 (default 8)\n"
+           "  --seed S         seed of the generated registers (default 1)\n"
+           "  --force          rebuild an installation that rendo-demo made earlier\n"
+           "  --help           print this text and exit\n"
+           "  --version        print the version and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the installation was made, or one was already there\n"
+           "  2   bad usage or failure\n"
+           "\n" +
+           EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_REGISTRY"}) + "\n" + FilesHelp("AppInfo.ini, rendo.ini", "sql/");
+}
 
 fs::path sqlFolder(const fs::path& programFolder)
 {
-    const fs::path installed = programFolder.parent_path() / "sql";
-    if (fs::exists(installed / "draccdef.sql"))
-        return installed;
-    return RENDO_SQL_DIR;
+    return rendo::platform::InstallLayout::ForProgramFolder(programFolder).DataFile("sql");
 }
 
 const char* dataTypeName(int dataType)
@@ -94,15 +106,17 @@ void printReport(const DemoReport& r)
 
 int main(int argc, char** argv)
 {
+    if (AnswerVersion("rendo-demo", argc, argv, std::cout))
+        return 0;
     DemoCommandLine cl;
     try {
         cl = ParseDemoCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::cerr << "rendo-demo: " << e.what() << "\n" << kUsage;
+        std::cerr << "rendo-demo: " << e.what() << "\n" << usage();
         return 2;
     }
     if (cl.help) {
-        std::cout << kUsage;
+        std::cout << usage();
         return 0;
     }
 
@@ -119,7 +133,7 @@ int main(int argc, char** argv)
         case kAppInfoMissing:  // the standard edition
             break;
         default:
-            std::cerr << "rendo-demo: AppInfo.ini beside the program cannot be read\n";
+            std::cerr << "rendo-demo: AppInfo.ini cannot be read\n";
             return 2;
         }
         options.settings = LoadProgramSettings(programFile.parent_path());

@@ -3,6 +3,7 @@
 
 #include "settings/AppInfo.h"
 #include "settings/ProductConstants.h"
+#include "settings/ProgramInfo.h"
 #include "settings/ProgramSettings.h"
 #include "settings/Environment.h"
 #include "platform/Folders.h"
@@ -28,11 +29,26 @@ std::string forTerminal(std::string s)
 int main(int argc, char** argv)
 {
     using namespace rendo;
+    if (settings::AnswerVersion("rendo-environment", argc, argv, std::cout))
+        return 0;
     if (argc > 1) {
-        std::cout << "usage: rendo-environment\n"
-                     "Sets up the working folders and client settings as the wizard does at start-up\n"
-                     "and prints them. Folders follow RENDO_COMMON_APPDATA, RENDO_DOCUMENTS and TEMP.\n";
-        return std::string(argv[1]) == "--help" ? 0 : 2;
+        const bool help = std::string(argv[1]) == "--help";
+        (help ? std::cout : std::cerr)
+            << "Usage: rendo-environment\n"
+               "Sets up the working folders and the client settings file as the wizard does at\n"
+               "start-up and prints them (never the database password).\n"
+               "\n"
+               "Options:\n"
+               "  --help      print this text and exit\n"
+               "  --version   print the version and exit\n"
+               "\n"
+               "Exit status:\n"
+               "  0   the environment was set up\n"
+               "  2   bad usage, or the program could not start (the message says why)\n"
+               "\n"
+            << settings::EnvironmentHelp({"RENDO_COMMON_APPDATA", "RENDO_DOCUMENTS", "TEMP"}) << "\n"
+            << settings::FilesHelp("AppInfo.ini, rendo.ini", "");
+        return help ? 0 : 2;
     }
 
     const auto programFile = rendo::platform::programFile();

@@ -1,6 +1,8 @@
 #include "controls/TxAnimeProgressDialog.h"
 
 #include "controls/AviAnimation.h"
+#include "platform/Folders.h"
+#include "platform/InstallLayout.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,9 +64,15 @@ void TxAnimeProgressDialog::SetAnimeActive(bool on)
         animation_->SetActive(on);
 }
 
+QString TxAnimeProgressDialog::AviFileFor(const std::filesystem::path& programFolder)
+{
+    return QString::fromStdString(
+        platform::InstallLayout::ForProgramFolder(programFolder).DataFile("progress.avi").string());
+}
+
 QString TxAnimeProgressDialog::DefaultAviFile()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/progress.avi");
+    return AviFileFor(platform::programFolder());
 }
 
 void TxAnimeProgressDialog::BuildWindow(QWidget* owner)

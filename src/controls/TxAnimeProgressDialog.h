@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -66,7 +67,10 @@ public:
     AviAnimation* Animation() const { return animation_; }
     QPushButton* CancelButton() const { return cancelButton_; }
 
-    // "progress.avi" beside the program.
+    // "progress.avi" of the program in `programFolder`: beside it, else in its
+    // installation's data folder.
+    static QString AviFileFor(const std::filesystem::path& programFolder);
+    // The same for the running program.
     static QString DefaultAviFile();
 
 signals:

@@ -751,7 +751,7 @@ void TDataSentakuBox::RefreshList()
     controls::TxAnimeProgressDialog progress(this);
     progress.SetCaption(QStringLiteral("更新中"));
     progress.SetInfoLabel(QStringLiteral("データリストの更新中…"));
-    progress.SetAviFile(QString::fromStdString((dm_->Sys().ProgramFolder / "progress.avi").string()));
+    progress.SetAviFile(controls::TxAnimeProgressDialog::AviFileFor(dm_->Sys().ProgramFolder));
     progress.SetCancelBtnShow(true);
     progress.Show(this);
 

@@ -395,7 +395,7 @@ void TDataSyosaiInfoBox::Rebuild()
     progress_->SetInfoLabel(QStringLiteral("再構築中、しばらくお待ちください…"));
     progress_->SetCancelBtnShow(false);
     progress_->SetAviFile(sys.ProgramFolder.empty() ? controls::TxAnimeProgressDialog::DefaultAviFile()
-                                                    : q((sys.ProgramFolder / "progress.avi").string()));
+                                                    : controls::TxAnimeProgressDialog::AviFileFor(sys.ProgramFolder));
     progress_->Show(this);
     RebuildResult outcome = RebuildResult::Failed;
     try {

@@ -119,7 +119,7 @@ private:
 // Creates the logon window over `parent` and shows it modally; true when an
 // operator logged on. A window that cannot be used is not shown: false.
 bool RunLogon(data::TDM& dm, const settings::ProgramSettings& program, const LogonSettings& logon, QWidget* parent);
-// The same with the settings of rendo.ini beside the program.
+// The same with the settings of the running program's rendo.ini.
 bool RunLogon(data::TDM& dm, QWidget* parent);
 
 } // namespace rendo::select

@@ -7,7 +7,7 @@ namespace rendo::select {
 
 LogonSettings LoadLogonSettings(const std::filesystem::path& programFolder)
 {
-    const platform::IniFile ini(programFolder / settings::kProgramSettingsFile);
+    const platform::IniFile ini(settings::ProgramSettingsFile(programFolder));
     LogonSettings s;
     s.AdminResetKey = ini.readString("Logon", "AdminResetKey");
     s.AdminInstallPassword = ini.readString("Logon", "AdminPassword");

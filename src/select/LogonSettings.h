@@ -1,5 +1,5 @@
 #pragma once
-// Settings of the logon window that ship beside the program in rendo.ini:
+// Settings of the logon window that ship in rendo.ini:
 // the maintenance key that resets the administrator's password, and the
 // password the administrator of a new installation has.
 
@@ -18,7 +18,8 @@ struct LogonSettings {
     bool AdminResetEnabled() const { return !AdminResetKey.empty() && !AdminInstallPassword.empty(); }
 };
 
-// Reads [Logon] of programFolder/rendo.ini; a missing file or key gives empty values.
+// Reads [Logon] of the rendo.ini of the program in programFolder (settings::
+// ProgramSettingsFile); a missing file or key gives empty values.
 LogonSettings LoadLogonSettings(const std::filesystem::path& programFolder);
 
 } // namespace rendo::select

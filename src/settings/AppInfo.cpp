@@ -1,6 +1,7 @@
 #include "settings/AppInfo.h"
 
 #include "platform/IniFile.h"
+#include "platform/InstallLayout.h"
 
 #include <charconv>
 #include <system_error>
@@ -106,7 +107,8 @@ TAppInfoRec BuiltInAppInfo()
 
 int ReadAppInfo(const fs::path& programFile, TAppInfoRec& rec)
 {
-    const fs::path file = programFile.parent_path() / kAppInfoFileName;
+    const fs::path file =
+        platform::InstallLayout::ForProgramFolder(programFile.parent_path()).SettingsFile(kAppInfoFileName);
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found)

@@ -1,8 +1,8 @@
 #pragma once
-// The application profile AppInfo.ini beside the program: everything that
-// differs between the brands and editions of the source product. Values are
-// kept as the profile writes them; folder values keep their "\" separators
-// and are converted where folders are formed.
+// The application profile AppInfo.ini: everything that differs between the
+// brands and editions of the source product. Values are kept as the profile
+// writes them; folder values keep their "\" separators and are converted
+// where folders are formed.
 
 #include <cstdint>
 #include <filesystem>
@@ -84,7 +84,8 @@ inline constexpr const char* kMsgAppInfoUnreadable =
 // The standard edition's values, used when the profile names no edition.
 TAppInfoRec BuiltInAppInfo();
 
-// Reads AppInfo.ini from the folder of `programFile` into `rec`.
+// Reads AppInfo.ini into `rec`: the one beside `programFile`, else the one of
+// the program's installation (platform::InstallLayout).
 // kAppInfoRead (1): filled, from the file or, when OEM is empty or "-", from
 // the built-in values. kAppInfoMissing (0): no such file. kAppInfoUnreadable
 // (-10): the file could not be read. `rec` changes only on success.

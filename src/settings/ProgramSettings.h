@@ -1,6 +1,6 @@
 #pragma once
-// Settings of this program that ship beside it in rendo.ini, in place of
-// values that would otherwise be built into the code.
+// Settings of this program that ship in rendo.ini, in place of values that
+// would otherwise be built into the code.
 
 #include <filesystem>
 #include <string>
@@ -16,7 +16,11 @@ struct ProgramSettings {
 
 inline constexpr const char* kProgramSettingsFile = "rendo.ini";
 
-// Reads programFolder/rendo.ini; a missing file or key gives empty values.
+// rendo.ini of the program in `programFolder`: the one beside it, else the one
+// of its installation (platform::InstallLayout).
+std::filesystem::path ProgramSettingsFile(const std::filesystem::path& programFolder);
+
+// Reads rendo.ini; a missing file or key gives empty values.
 ProgramSettings LoadProgramSettings(const std::filesystem::path& programFolder);
 
 // The key of the data sets' data password cipher ([Database] DataPasswordKey).

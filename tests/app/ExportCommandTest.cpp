@@ -150,7 +150,7 @@ TEST_F(ExportCommandTest, NoAssetsIsANoticeWithoutFile)
 TEST_F(ExportCommandTest, HelpAndSameResultTwice)
 {
     EXPECT_EQ(run({"--help"}), 0);
-    EXPECT_NE(out.find("usage: rendo-export"), std::string::npos);
+    EXPECT_NE(out.find("Usage: rendo-export"), std::string::npos);
 
     ASSERT_EQ(exportDataSet(1, root / "a.xml"), 0) << err;
     ASSERT_EQ(exportDataSet(1, root / "b.xml"), 0) << err;
