@@ -1,10 +1,10 @@
 #include "app/ExportCommand.h"
 
+#include "app/CommandEnvironment.h"
+
 #include "settings/AppInfo.h"
-#include "settings/ClientSettingsFile.h"
 #include "settings/ProductConstants.h"
 #include "settings/ProgramInfo.h"
-#include "settings/ProgramSettings.h"
 #include "settings/VersionText.h"
 #include "data/DataInfomation.h"
 #include "data/DataModule.h"
@@ -48,26 +48,6 @@ constexpr const char* kScheduleLabels[] = {"HJK160119 straight-line",  "HJK16021
                                            "HJK160419 lease",          "HJK160619 deferred",
                                            "HJK160719 small-amount",   "HJK160819 lump-sum"};
 
-// Messages of the data layer and the export, one box per paragraph on standard error.
-class StderrMessages : public data::UserMessages {
-public:
-    explicit StderrMessages(std::ostream& err) : err_(err) {}
-    void Show(data::DialogType, const std::string& text) override
-    {
-        std::string s = text;
-        for (char& c : s)
-            if (c == '\r')
-                c = '\n';
-        while (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        err_ << s << '\n';
-    }
-    void RequestTerminate() override {}
-
-private:
-    std::ostream& err_;
-};
-
 struct Options {
     std::filesystem::path dataFolder;
     std::filesystem::path output;
@@ -110,13 +90,6 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
     return o;
 }
 
-std::filesystem::path below(const std::filesystem::path& root, const std::string& windowsSubPath)
-{
-    std::string sub = platform::toSlashes(windowsSubPath);
-    sub.erase(0, sub.find_first_not_of('/'));
-    return root / sub;
-}
-
 } // namespace
 
 int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -132,35 +105,12 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 2;
     }
 
-    // The profile beside the program when there is one, else the standard edition.
-    const auto programFile = platform::programFile();
-    settings::TAppInfoRec info = settings::BuiltInAppInfo();
-    if (settings::ReadAppInfo(programFile, info) != settings::kAppInfoRead)
-        info = settings::BuiltInAppInfo();
-    const settings::ProductConstants constants = LoadProfileConstants(info, settings::OemEditionFlag(info.OEM));
-    const settings::ProgramSettings settings = settings::LoadProgramSettings(programFile.parent_path());
-
-    data::TSystemDef sys;
-    sys.Mode = data::DataMode::StandAlone;
-    sys.GroupId = 10000;
-    sys.ComputerName = platform::computerName();
-    sys.OperatorName = platform::userName();
-    sys.DataFolder = below(platform::commonAppDataFolder(), constants.DataSubPath);
-    // The installation's database account, as the wizard would log on with it.
-    settings::ClientSettingsFile(sys.DataFolder / (constants.ClientSettingsName + ".ini"), settings)
-        .LoadModeSection(sys, data::DataMode::StandAlone);
-    sys.ServerName.clear();
-    if (sys.DbUser.empty())
-        sys.DbUser = "SYSDBA";
-    sys.LogFolder = sys.DataFolder / "log";
-    std::error_code ec;
-    std::filesystem::create_directories(sys.LogFolder, ec);  // without it failures are only shown, not logged
-
+    CommandEnvironment installation = LoadCommandEnvironment();
+    const auto& programFile = installation.programFile;
+    const settings::TAppInfoRec& info = installation.info;
+    data::TSystemDef& sys = installation.sys;
+    const data::DatabaseFileNames& files = installation.files;
     StderrMessages messages(err);
-    data::DatabaseFileNames files;
-    files.systemDatabase = constants.SystemDatabaseFile;
-    files.dataSetDatabase = constants.DataSetDatabaseFile;
-    files.dataSetBackup = constants.DataSetBackupFile;
     data::TDM dm(sys, files, messages);
     dm.SetCipherKey(settings::LoadDataPasswordKey(programFile.parent_path()));
     data::TDataInfomation dataInfo(dm, sys.Mode);

@@ -87,6 +87,8 @@ void printReport(const DemoReport& r)
                   << (d.newerColumns ? "" : ", without the newer columns") << ", " << d.assets << " assets\n"
                   << "         " << d.folder.string() << "\n"
                   << "         " << d.notes << "\n";
+        for (const auto& m : d.members)
+            std::cout << "         member " << m.string() << "\n";
     }
     std::cout << "\nOperators (group " << kDemoGroupId << "; demo passwords are listed in the README)\n";
     for (const auto& o : kDemoOperators) {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr long kFbIoError = 335544344;
+constexpr const char* kEmbeddedAdministrator = "SYSDBA";
 
 TDM* gDM = nullptr;
 
@@ -227,6 +228,11 @@ bool TDM::AccDatInConnection(int which, const std::string& host, bool keepOwn, c
             sp.host = h;
         sp.user = sys_.DbUser;
         sp.password = sys_.DbPassword;
+        // The list of attached databases is the administrator's; the
+        // in-process engine of a stand-alone installation checks no
+        // password and lists only this program's own attachments.
+        if (sys_.Mode == DataMode::StandAlone)
+            sp.user = kEmbeddedAdministrator;
         auto service = firebird::ServiceManager::attach(sp);
         for (const std::string& db : service.attachedDatabases())
             if (FileOpShortName(platform::lowerAscii(db), sys_.Mode) == target)

@@ -142,6 +142,15 @@ public:
     // Called between the output lines of a service and while the backup tool
     // runs, so a long run keeps the window alive.
     void SetMessagePump(std::function<void()> pump) { messagePump_ = std::move(pump); }
+    const std::function<void()>& MessagePump() const { return messagePump_; }
+    // Receives each output line of a backup or restore service while it
+    // runs. It may throw OperationCancelled: the service is abandoned, what
+    // it wrote so far is removed, and the exception reaches the caller.
+    void SetServiceLineHandler(std::function<void(const std::string&)> handler)
+    {
+        serviceLineHandler_ = std::move(handler);
+    }
+    const std::function<void(const std::string&)>& ServiceLineHandler() const { return serviceLineHandler_; }
     // Key of the data password cipher, from the application's settings
     // (default kDefaultDataPasswordKey); without one the password stays empty.
     void SetCipherKey(std::string key) { cipherKey_ = std::move(key); }
@@ -156,6 +165,12 @@ public:
     // host is the loopback address, "folder/file" otherwise.
     static std::string DatabaseName(DataMode mode, const std::string& host, const std::filesystem::path& folder,
                                     const std::string& file);
+    // The parameters the module attaches `databaseName` with; `local` for
+    // the local name form.
+    firebird::ConnectionParams AttachParams(const std::string& databaseName, bool local) const
+    {
+        return params(databaseName, local);
+    }
 
     // --- Connections ------------------------------------------------------
     // With `report` clear a failure reaches the caller as firebird::FbError.
@@ -268,6 +283,7 @@ private:
     DataSetStateWriter* stateWriter_ = nullptr;
     DataCheckHook dataCheckHook_;
     std::function<void()> messagePump_;
+    std::function<void(const std::string&)> serviceLineHandler_;
     std::string cipherKey_;
     // Name and kind of the last data set attachment, for re-attaching.
     std::string dataSetHost_;

@@ -4,6 +4,7 @@
 
 #include "data/DataModule.h"
 
+#include "data/OperationCancelled.h"
 #include "data/firebird/FbError.h"
 #include "data/firebird/ServiceManager.h"
 #include "platform/AsciiCase.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,6 +44,7 @@ constexpr std::int64_t kFbIoError = 335544344;
 
 constexpr const char* kBackupFailed = "データベースのバックアップに失敗しました。";
 constexpr const char* kRestoreFailed = "データベースのリストアに失敗しました。";
+constexpr const char* kBackupCutShort = "バックアップファイルが途中で切れているか、壊れています。";
 constexpr const char* kBackupMoveFailed = "データベースバックアップファイルのMoveに失敗しました。";
 constexpr const char* kToolBackupError = "バックアップ中にエラーが発生しました。\r";
 constexpr const char* kToolRestoreError = "レストア中にエラーが発生しました。\r";
@@ -289,7 +292,17 @@ ToolRun runTool(const fs::path& tool, const std::vector<std::string>& args, cons
             break;
         }
         if (pump) {
-            pump();
+            try {
+                pump();
+            } catch (...) {
+                // Stopped from the pump: the tool must not go on writing.
+                ::kill(pid, SIGTERM);
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (outFd >= 0)
+                    ::close(outFd);
+                throw;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -465,9 +478,62 @@ firebird::ServiceParams serviceParams(int protocol, const std::string& host, con
     return p;
 }
 
-firebird::ServiceLineSink pumping(const std::function<void()>& pump)
+// A line in which the backup program reports an error, such as a backup
+// file that ends before its data does: the service itself ends without one.
+bool errorLine(std::string_view line)
 {
-    return [&pump](const std::string&) {
+    if (line.starts_with("gbak:"))
+        line.remove_prefix(5);
+    while (!line.empty() && line.front() == ' ')
+        line.remove_prefix(1);
+    return line.starts_with("ERROR:");
+}
+
+// The last line of a restore that read its backup to the end. A backup
+// file cut short ends the service without an error: only this line tells.
+bool restoreFinishedLine(std::string_view line)
+{
+    if (line.starts_with("gbak:"))
+        line.remove_prefix(5);
+    return line.starts_with("finishing, closing, and going home");
+}
+
+// Collects the error lines of a run while passing every line on.
+class ErrorLines {
+public:
+    explicit ErrorLines(const std::function<void(const std::string&)>& next)
+        : sink_([this, &next](const std::string& line) {
+              if (errorLine(line))
+                  text_ += (text_.empty() ? "" : "\n") + line;
+              finished_ = finished_ || restoreFinishedLine(line);
+              if (next)
+                  next(line);
+          })
+    {
+    }
+    const std::function<void(const std::string&)>& sink() const { return sink_; }
+    // Throws when the run reported an error, or, with `toTheEnd`, when a
+    // restore stopped before the end of its backup.
+    void check(bool toTheEnd = false) const
+    {
+        if (!text_.empty())
+            throw std::runtime_error(text_);
+        if (toTheEnd && !finished_)
+            throw std::runtime_error(kBackupCutShort);
+    }
+
+private:
+    std::string text_;
+    bool finished_ = false;
+    std::function<void(const std::string&)> sink_;
+};
+
+firebird::ServiceLineSink pumping(const std::function<void()>& pump,
+                                  const std::function<void(const std::string&)>& lines = {})
+{
+    return [&pump, &lines](const std::string& line) {
+        if (lines)
+            lines(line);
         if (pump)
             pump();
     };
@@ -494,8 +560,10 @@ bool TDM::BackupFDB(int protocol, const std::string& host, bool keepName, const 
         firebird::BackupOptions options;
         options.database = databaseFile.string();
         options.backupFile = target.string();
-        service.backup(options, pumping(messagePump_));
+        ErrorLines errors(serviceLineHandler_);
+        service.backup(options, pumping(messagePump_, errors.sink()));
         service.detach();
+        errors.check();
         written = true;
 
         if (moveAfterwards) {
@@ -513,6 +581,12 @@ bool TDM::BackupFDB(int protocol, const std::string& host, bool keepName, const 
             }
         }
         return true;
+    } catch (const OperationCancelled&) {
+        if (!written) {
+            std::error_code ec;
+            fs::remove(target, ec);
+        }
+        throw;
     } catch (const std::exception& e) {
         // A half-written temporary file is no backup anyone should find
         // later; a whole one that could not be moved stays.
@@ -534,8 +608,12 @@ bool TDM::RestoreFDB(int protocol, const std::string& host, bool keepIndexes, co
         options.backupFile = backupFile.string();
         options.database = databaseFile.string();
         options.deactivateIndexes = !keepIndexes;
-        service.restore(options, pumping(messagePump_));
+        ErrorLines errors(serviceLineHandler_);
+        service.restore(options, pumping(messagePump_, errors.sink()));
         service.detach();
+        errors.check(options.verbose);
+    } catch (const OperationCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         report(e, "TDM.RestoreFDB", kRestoreFailed, true);
         return false;
@@ -558,6 +636,12 @@ bool TDM::BackupFDBTool(const std::string& host, bool keepName, const fs::path& 
     try {
         runBackupTool(sys_, messagePump_, true, {"-b", "-g"}, database, backupFile.string());
         return true;
+    } catch (const OperationCancelled&) {
+        if (host.empty()) {
+            std::error_code ec;
+            fs::remove(backupFile, ec);
+        }
+        throw;
     } catch (const ToolFailure& e) {
         report(e, "TDM.BackupFDBTool", e.message(), true);
     } catch (const std::exception& e) {
@@ -582,6 +666,8 @@ bool TDM::RestoreFDBTool(const std::string& host, bool keepIndexes, const fs::pa
         options.push_back("-i");
     try {
         runBackupTool(sys_, messagePump_, false, options, backupFile.string(), database);
+    } catch (const OperationCancelled&) {
+        throw;
     } catch (const ToolFailure& e) {
         report(e, "TDM.RestoreFDBTool", e.message(), true);
         return false;

@@ -71,6 +71,10 @@ const CompanyTemplate kCompanies[] = {
      kHeadOfficeOnly, false, false, true, false, 12, "980-0021", "宮城県仙台市青葉区中央１－３－１", "",
      "022-262-1919", "hayate@hayate-unyu.example.jp", "代表取締役",
      "marked damaged in the catalogue and in its information file"},
+    {"ドロメル商事（合算）", "㈱ドロメル商事", "ドロメルショウジ", "A0009", 1, 1, 5010, 2024, 4, 25, 0, 7, 3, 2, true,
+     kHeadOfficeOnly, false, false, false, false, 10, "100-0005", "東京都千代田区丸の内１－２－３", "ドロメルビル５Ｆ",
+     "03-1234-5678", "keiri@dromel.example.jp", "代表取締役",
+     "a combined data set with two members, made empty from its copies", 2},
 };
 
 } // namespace

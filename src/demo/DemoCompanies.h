@@ -167,6 +167,8 @@ struct CompanyTemplate {
     const char* mail;
     const char* officer;
     const char* notes;
+    // A combined data set with this many numbered members; 0 for an ordinary one.
+    std::int32_t members = 0;
 };
 
 // One data set to build: a template and its place in the catalogue.

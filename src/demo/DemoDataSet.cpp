@@ -102,8 +102,8 @@ void insertSettings(fb::Attachment& db, fb::Transaction& tr, const Company& c, c
     };
     const Setting settings[] = {
         {"基本設定", "過去明細取り込み", "整数", "0"},
-        {"基本設定", "合算データ区分", "整数", "0"},
-        {"基本設定", "合算データ数", "整数", "0"},
+        {"基本設定", "合算データ区分", "整数", c.t->members > 0 ? "1" : "0"},
+        {"基本設定", "合算データ数", "整数", std::to_string(c.t->members)},
         {"基本設定", "一括税抜処理", "整数", "0"},
         {"基本設定", "科目コード桁数", "整数", "4"},
         {"基本設定", "補助コード桁数", "整数", "3"},
@@ -273,7 +273,7 @@ void writeInformationFile(const fs::path& file, const Company& c, const DataSetF
     put("TOTALSIWAKE", std::to_string(facts.journalLines));
     put("VERSION1", versionText(t.major, t.minor1, t.minor2));
     put("VERSION2", versionName(t.major));
-    put("GASSANKBN", "0");
+    put("GASSANKBN", c.t->members > 0 ? "1" : "0");
     ini.save();
 }
 

@@ -2,6 +2,7 @@
 
 #include "demo/DemoAssetRegister.h"
 #include "demo/DemoClientInstallation.h"
+#include "demo/DemoCombinedDataSet.h"
 #include "demo/DemoDataSet.h"
 #include "demo/DemoSystemDatabase.h"
 #include "settings/ProductConstants.h"
@@ -103,6 +104,10 @@ DemoReport buildInto(const fs::path& staging, const fs::path& dataFolder, const 
         const std::string area = areaName(c.rec);
         BuiltDataSet built = writeDataSet(staging / "data" / area, report.localDataRoot / area, c,
                                           c.t->newerColumns ? empty.dataSet : empty.olderDataSet, constants, options);
+        if (c.t->members > 0) {
+            writeMembers(staging / "data" / area, c, constants, options, staging / "log");
+            built.report.members = memberFolders(c, report.localDataRoot / area);
+        }
         report.assetsWritten += built.report.assets;
         report.assetInsertTime += built.insertTime;
         report.dataSets.push_back(std::move(built.report));

@@ -25,7 +25,7 @@
 namespace rendo::demo {
 
 inline constexpr int kDemoDefaultAssets = 40;
-inline constexpr int kDemoDefaultCompanies = 8;
+inline constexpr int kDemoDefaultCompanies = 9;
 inline constexpr int kDemoMaxAssets = 1000000;
 // The fixed data areas of an installation (REC 1 to 120).
 inline constexpr int kDemoDataAreas = 120;
@@ -103,6 +103,8 @@ struct DemoDataSet {
     std::size_t assets = 0;
     std::filesystem::path folder;
     std::string notes;    // what the data set is there to show
+    // Member folders of a combined data set.
+    std::vector<std::filesystem::path> members;
 };
 
 enum class DemoOutcome { Created, Rebuilt, AlreadyPresent };

@@ -1,5 +1,7 @@
 #include "demo/DemoSystemDatabase.h"
 
+#include "demo/DemoCombinedDataSet.h"
+
 #include "data/SqlScript.h"
 #include "data/firebird/Attachment.h"
 #include "data/firebird/Statement.h"
@@ -120,7 +122,7 @@ void writeSystemDatabase(const fs::path& file, const ProgramSettings& settings,
         "DATALOCK,KYOYULOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,UPDATE_LOCK,GASSAN,DATACODE,"
         "DATA_STATUS,YOBI1,YOBI2,YOBI3) "
         "VALUES(:REC,:GROUPID,:PASNAME,:ENTTEXT,:SHOUGOU,0,:DATATYPE,:CODETYPE,:NENDO,:KISHU,:KIMATU,"
-        "0,0,:TANTOU,:VER_MAJOR,:VER_MINOR1,:VER_MINOR2,:VER_TEXT,:UPDATE_LOCK,0,:DATACODE,"
+        "0,0,:TANTOU,:VER_MAJOR,:VER_MINOR1,:VER_MINOR2,:VER_TEXT,:UPDATE_LOCK,:GASSAN,:DATACODE,"
         ":DATA_STATUS,'','','')");
     for (std::size_t i = 0; i < areas.size(); ++i) {
         const auto& a = areas[i];
@@ -148,7 +150,43 @@ void writeSystemDatabase(const fs::path& file, const ProgramSettings& settings,
         cat.setInt("UPDATE_LOCK", c && c->t->locked ? 1 : 0);
         cat.setString("DATACODE", c ? c->code : "");
         cat.setInt("DATA_STATUS", c && c->t->damaged ? 1 : 0);
+        cat.setInt("GASSAN", c && c->t->members > 0 ? 1 : 0);
         cat.execute(tr);
+    }
+
+    // The members of combined data sets, numbered from 1 in folder order.
+    fb::Statement child(
+        db, tr,
+        "INSERT INTO CHILD_DATALIST(REC,ROWNO,GROUPID,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,"
+        "KISHU,KIMATU,DATALOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,KYOYULOCK,UPDATE_LOCK,GASSAN,"
+        "DATACODE,DATA_STATUS,YOBI1,YOBI2,YOBI3) "
+        "VALUES(:REC,:ROWNO,:GROUPID,:ENTTEXT,:SHOUGOU,:PASNAME,0,:DATATYPE,:CODETYPE,:NENDO,:KISHU,:KIMATU,0,"
+        ":TANTOU,:VER_MAJOR,:VER_MINOR1,:VER_MINOR2,:VER_TEXT,0,0,10,:DATACODE,0,'','','')");
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const Company* c = areas[i].company;
+        if (!c)
+            continue;
+        std::int32_t rowNo = 0;
+        for (const fs::path& member : memberFolders(*c, areas[i].folder)) {
+            child.setInt("REC", static_cast<std::int64_t>(i) + 1);
+            child.setInt("ROWNO", ++rowNo);
+            child.setInt("GROUPID", kDemoGroupId);
+            child.setString("ENTTEXT", "分散データ" + member.filename().string());
+            child.setString("SHOUGOU", c->t->company);
+            child.setString("PASNAME", member.generic_string());
+            child.setInt("DATATYPE", c->t->dataType);
+            child.setInt("CODETYPE", c->t->codeType);
+            child.setInt("NENDO", c->t->term);
+            child.setDateTime("KISHU", c->first);
+            child.setDateTime("KIMATU", c->last);
+            child.setInt("TANTOU", c->t->inCharge);
+            child.setInt("VER_MAJOR", c->t->major);
+            child.setInt("VER_MINOR1", c->t->minor1);
+            child.setInt("VER_MINOR2", c->t->minor2);
+            child.setString("VER_TEXT", versionName(c->t->major));
+            child.setString("DATACODE", c->code);
+            child.execute(tr);
+        }
     }
     tr.commit();
     db.detach();

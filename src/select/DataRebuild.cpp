@@ -1,5 +1,6 @@
 #include "select/DataRebuild.h"
 
+#include "data/BackupRestoreThread.h"
 #include "data/DataInfomation.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -93,17 +94,37 @@ void TDataRebuild::unlockRow(std::int32_t rec)
 
 TDataRebuild::Stage TDataRebuild::backupAndRestore(const fs::path& database, const fs::path& backup)
 {
-    const std::string& host = dm_.Sys().ServerName;
-    const bool remote = serverKind() && !host.empty() && host != kLoopbackHost;
-    // A remote server writes the backup where it is asked to; here the
-    // backup goes under the module's temporary name, which is `backup`.
-    const int protocol = remote ? data::kProtocolTcp : data::kProtocolLocal;
-    if (!dm_.BackupFDB(protocol, host, remote, backup, database))
-        return Stage::BackupFailed;
+    data::TBackupRestoreThread worker(dm_);
+    data::BackupRestoreSetup& setup = worker.Setup;
+    setup.mode = data::BackupRestoreMode::Rebuild;
+    // The server kinds go through the backup tool, which writes the backup
+    // on this machine.
+    setup.transport = serverKind() ? 1 : 0;
+    setup.host = dm_.Sys().ServerName;
+    setup.databaseFile = database;
+    setup.backupFile = backup;
     // The indexes stay active: the rebuilt file is used as it is.
-    if (!dm_.RestoreFDB(protocol, host, true, backup, database))
-        return Stage::RestoreFailed;
-    return Stage::Done;
+    setup.keepIndexes = true;
+    worker.Run();
+    if (worker.Success())
+        return Stage::Done;
+    if (worker.ErrorCode() == data::kRestoreInUseCode)
+        return Stage::InUse;
+    return worker.OperationName() == "BackupDatabase" ? Stage::BackupFailed : Stage::RestoreFailed;
+}
+
+fs::path TDataRebuild::backupFile(const fs::path& folder) const
+{
+    // The backup tool of the server kinds writes on this machine.
+    if (serverKind() && !dm_.Sys().TempFolder.empty())
+        return dm_.Sys().TempFolder / BackupFile(folder).filename();
+    return BackupFile(folder);
+}
+
+void TDataRebuild::removeBackup(const fs::path& file)
+{
+    std::error_code ec;
+    fs::remove(file, ec);
 }
 
 void TDataRebuild::remove(const fs::path& file)
@@ -120,7 +141,6 @@ RebuildResult TDataRebuild::Run(const fs::path& folder, std::int32_t rec)
     const DataMode kind = dm_.Sys().Mode;
     const fs::path database = DatabaseFile(folder);
     const fs::path copy = CopyFile(folder);
-    const fs::path backup = BackupFile(folder);
     if (dm_.FileOpFExist(copy, kind))
         return RebuildResult::EarlierCopyFound;
 
@@ -135,7 +155,8 @@ RebuildResult TDataRebuild::Run(const fs::path& folder, std::int32_t rec)
         locked = true;
     }
 
-    remove(backup);
+    const fs::path backup = backupFile(folder);
+    removeBackup(backup);
     RebuildResult result = RebuildResult::Failed;
     if (!dm_.FileOpFCopy(database, copy, kind)) {
         result = RebuildResult::CopyFailed;
@@ -149,15 +170,23 @@ RebuildResult TDataRebuild::Run(const fs::path& folder, std::int32_t rec)
             // The database file was only read.
             result = RebuildResult::Failed;
             break;
+        case Stage::InUse:
+            result = RebuildResult::InUse;
+            break;
         case Stage::RestoreFailed:
-            result = dm_.FileOpFCopy(copy, database, kind) ? RebuildResult::Failed : RebuildResult::FailedCopyKept;
+            // The restored file takes the database's place only when whole;
+            // the copy is needed only when the database went missing on the way.
+            if (dm_.FileOpFExist(database, kind))
+                result = RebuildResult::Failed;
+            else
+                result = dm_.FileOpFCopy(copy, database, kind) ? RebuildResult::Failed
+                                                               : RebuildResult::FailedCopyKept;
             break;
         }
     }
-    if (result != RebuildResult::FailedCopyKept) {
+    if (result != RebuildResult::FailedCopyKept)
         remove(copy);
-        remove(backup);
-    }
+    removeBackup(backup);
     if (locked)
         unlockRow(rec);
     return result;

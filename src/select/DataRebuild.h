@@ -1,7 +1,7 @@
 #pragma once
-// Rebuilds the database file of one data set: the file is copied aside, backed
-// up and restored in place through the database services, which writes every
-// page anew. A failure leaves the database file as it was before.
+// Rebuilds the database file of one data set: the file is copied aside, then
+// the backup and restore worker backs it up and restores it in place, which
+// writes every page anew. A failure leaves the database file as it was before.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +15,8 @@ namespace rendo::select {
 
 enum class RebuildResult {
     Done,
-    // The data set is attached by this program, or another operator locked
-    // its catalogue row meanwhile.
+    // The data set is attached by this program or another one, or another
+    // operator locked its catalogue row meanwhile.
     InUse,
     // An earlier rebuild that stopped halfway left its copy (CopyFile); it may
     // be the only sound form of the data set, so nothing was done.
@@ -49,7 +49,7 @@ public:
     bool AttachedHere(const std::filesystem::path& folder) const;
 
 private:
-    enum class Stage { Done, BackupFailed, RestoreFailed };
+    enum class Stage { Done, BackupFailed, InUse, RestoreFailed };
 
     bool serverKind() const;
     // DATALOCK of the row: taken only when free, given back as 0.
@@ -57,6 +57,10 @@ private:
     void unlockRow(std::int32_t rec);
     Stage backupAndRestore(const std::filesystem::path& database, const std::filesystem::path& backup);
     void remove(const std::filesystem::path& file);
+    // Where the worker writes the backup: beside the database, or in the
+    // temporary folder in the server kinds.
+    std::filesystem::path backupFile(const std::filesystem::path& folder) const;
+    void removeBackup(const std::filesystem::path& file);
 
     data::TDM& dm_;
     data::TDataInfomation& info_;

@@ -2,6 +2,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "controls/TxAnimeProgressDialog.h"
+#include "data/BackupInfoBlock.h"
 #include "data/DataModule.h"
 #include "data/EraTable.h"
 #include "platform/AsciiCase.h"
@@ -169,6 +170,10 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(data::TDM& dm, data::TDataInfomation& inf
     notice->addWidget(notRestrictedIcon_);
     notice->addWidget(notRestricted_, 1);
 
+    backupNote_ = new QLabel;
+    backupNote_->setWordWrap(true);
+    backupNote_->setVisible(false);
+
     rebuild_ = new QPushButton(QStringLiteral("F7:再構築"));
     rebuild_->setAutoDefault(false);
     ok_ = new QPushButton(QStringLiteral("OK"));
@@ -182,6 +187,7 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(data::TDM& dm, data::TDataInfomation& inf
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(backupNote_);
     layout->addLayout(notice);
     layout->addSpacing(6);
     layout->addLayout(buttons);
@@ -284,6 +290,24 @@ void TDataSyosaiInfoBox::Prepare(const DataSyosaiParams& params)
     else if (complete_)
         siwake = fmt("%lld件", rec_.Siwake);
     showValue(DetailField::Siwake, siwake);
+
+    // A folder that holds no database but its backup file: what the backup
+    // holds, from its information block, without restoring it.
+    backup_.reset();
+    if (!exists && !params.Folder.empty() && sys.Mode == DataMode::StandAlone)
+        backup_ = data::ReadBackupInfoBlock(params.Folder / dm_.Files().dataSetBackup, false);
+    if (backup_) {
+        showValue(DetailField::Company, backup_->Shougou);
+        const data::DateTime from = parseDate(backup_->Kishu);
+        const data::DateTime to = parseDate(backup_->Kimatu);
+        if (!from.isNull() || !to.isNull())
+            showValue(DetailField::Kikan, data::periodText(dm_.Eras(), dm_.Settings().EraDisplay(), from, to));
+        showValue(DetailField::Siwake, fmt("%lld件", backup_->Siwake));
+        backupNote_->setText(q("このフォルダには会計データがありません。バックアップファイル(" +
+                               dm_.Files().dataSetBackup + ")の保存時の情報を表示しています。\nデータバージョン: " +
+                               (backup_->DataVersion.empty() ? std::string(kNotSet) : backup_->DataVersion)));
+    }
+    backupNote_->setVisible(backup_.has_value());
 
     name_->setText(q(params.ListName.empty() ? rec_.Shougou : params.ListName));
     name_->setEnabled(!readOnly_);

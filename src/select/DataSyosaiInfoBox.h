@@ -3,6 +3,7 @@
 // the clearing of a stale busy state, the update lock, and the rebuild of its
 // database file.
 
+#include "data/BackupInfoBlock.h"
 #include "data/DataInfomation.h"
 #include "data/DataSentakuListCtl.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -76,6 +78,10 @@ public:
     bool ReadOnly() const { return readOnly_; }
     bool ClearOffered() const { return clearOffered_; }
     bool RebuildOffered() const { return rebuildOffered_; }
+    // The information block of the backup file in a folder without its
+    // database, shown in its place.
+    const std::optional<data::TBackupInfoBlock>& BackupInfo() const { return backup_; }
+    QLabel* BackupNote() const { return backupNote_; }
     QString Text(DetailField field) const;
 
     // "F7:再構築": asks, rebuilds under the progress window and reports.
@@ -110,6 +116,7 @@ private:
     bool readOnly_ = true;
     bool clearOffered_ = false;
     bool rebuildOffered_ = false;
+    std::optional<data::TBackupInfoBlock> backup_;
 
     QLabel* values_[12] = {};
     QLineEdit* name_ = nullptr;
@@ -117,6 +124,7 @@ private:
     QCheckBox* lock_ = nullptr;
     QLabel* notRestrictedIcon_ = nullptr;
     QLabel* notRestricted_ = nullptr;
+    QLabel* backupNote_ = nullptr;
     QPushButton* rebuild_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

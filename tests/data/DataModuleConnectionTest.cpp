@@ -143,6 +143,16 @@ TEST_F(DataModuleConnectionTest, OwnAttachmentIsSeenByTheServerList)
     EXPECT_TRUE(dm->IBDatabaseDAT.isAttached()) << "our attachment is restored afterwards";
 }
 
+TEST_F(DataModuleConnectionTest, StandAloneInstallationsAccountSeesTheListToo)
+{
+    // An installation's own database account is no administrator; the
+    // in-process engine lists its attachments all the same.
+    sys.DbUser = "DROMEL";
+    ASSERT_TRUE(dm->fnAccDatConnected("", dataSet, false));
+    EXPECT_TRUE(dm->AccDatInConnection(1, "", true, dataSet));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
 TEST_F(DataModuleConnectionTest, DropRemovesTheDataSetFile)
 {
     ASSERT_TRUE(dm->AccDatDropDatabase("", dataSet));

@@ -191,6 +191,28 @@ TEST_F(DemoInstallationTest, NamedDataSetFoldersHoldDatabaseAndInformationFile)
     }
 }
 
+TEST_F(DemoInstallationTest, CombinedDataSetHasTwoEmptyMembersInTheCatalogue)
+{
+    const DemoDataSet& combined = dataSet(9);
+    ASSERT_EQ(combined.members.size(), 2u);
+    EXPECT_EQ(combined.members[0], combined.folder / "001");
+    EXPECT_EQ(combined.members[1], combined.folder / "002");
+    for (const fs::path& member : combined.members) {
+        SCOPED_TRACE(member.string());
+        EXPECT_EQ(query(member / "dracc.fdb", "SELECT COUNT(*) FROM KS_SISAN")[0][0], "0");
+        EXPECT_EQ(query(member / "dracc.fdb", "SELECT ATEXT FROM ACCREG WHERE ACODE = '合算データ区分'")[0][0], "10");
+        const rendo::platform::IniFile ini(member / "dracc.ini");
+        EXPECT_EQ(ini.readString("DATAINFO", "GASSANKBN"), "10");
+        EXPECT_EQ(ini.readString("DATASTS", "STATUS"), "1");
+    }
+    EXPECT_NE(query(database(9), "SELECT COUNT(*) FROM KS_SISAN")[0][0], "0") << "the combined set keeps its register";
+    EXPECT_EQ(query(database(9), "SELECT ATEXT FROM ACCREG WHERE ACODE = '合算データ数'")[0][0], "2");
+    EXPECT_EQ(query(report->systemDatabase,
+                    "SELECT ROWNO, PASNAME, GASSAN FROM CHILD_DATALIST WHERE REC = 9 ORDER BY ROWNO"),
+              (Rows{{"1", combined.members[0].generic_string(), "10"}, {"2", combined.members[1].generic_string(), "10"}}));
+    EXPECT_EQ(query(report->systemDatabase, "SELECT GASSAN FROM DATALIST WHERE REC = 9")[0][0], "1");
+}
+
 TEST_F(DemoInstallationTest, EveryExportedMethodIsInTheRegister)
 {
     std::set<std::string> methods;

@@ -30,12 +30,13 @@ while read -r file; do
 done <"$build/install_manifest.txt"
 
 for file in \
-  bin/rendo-wizard bin/rendo-export bin/rendo-demo bin/rendo-environment \
+  bin/rendo-wizard bin/rendo-export bin/rendo-data bin/rendo-demo bin/rendo-environment \
   etc/rendo/AppInfo.ini etc/rendo/rendo.ini \
   share/rendo/progress.avi share/rendo/sql/draccdef.sql share/rendo/sql/dracc.sql share/rendo/sql/dracc-newer-columns.sql \
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$app_id.svg" \
-  share/man/man1/rendo-wizard.1.gz share/man/man1/rendo-export.1.gz share/man/man1/rendo-demo.1.gz \
+  share/man/man1/rendo-wizard.1.gz share/man/man1/rendo-export.1.gz share/man/man1/rendo-data.1.gz \
+  share/man/man1/rendo-demo.1.gz \
   share/man/man1/rendo-environment.1.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done

@@ -204,26 +204,46 @@ TEST_F(DataRebuildTest, FailuresLeaveTheDatabaseAsItWas)
     EXPECT_EQ(readBytes(folder(2) / "dracc.fd_"), "the only sound copy");
 }
 
-TEST_F(DataRebuildTest, FailedRestorePutsTheCopyBack)
+TEST_F(DataRebuildTest, SomeoneAttachingMeanwhileStopsTheRebuildBeforeTheRestore)
 {
     const auto before = rowCounts(1);
     std::optional<rendo::firebird::Attachment> intruder;
-    // Someone attaches while the backup runs: the restore cannot replace the file.
+    // Someone attaches while the backup runs: the restore must not replace the file.
     dm->SetMessagePump([&] {
         if (!intruder)
             intruder = rendo::firebird::Attachment::attach(rendo::test::embeddedParams(database(1)));
     });
     TDataRebuild rebuild(*dm, *info);
-    EXPECT_EQ(rebuild.Run(folder(1), 1), RebuildResult::Failed);
+    EXPECT_EQ(rebuild.Run(folder(1), 1), RebuildResult::InUse);
     ASSERT_TRUE(intruder);
     intruder->detach();
-    ASSERT_FALSE(messages.shown.empty());
-    EXPECT_EQ(messages.shown.back().text.rfind("データベースのリストアに失敗しました。", 0), 0u) << shown();
+    EXPECT_TRUE(messages.shown.empty()) << shown();
     EXPECT_EQ(rowCounts(1), before);
     EXPECT_TRUE(dm->ValidateFDB(rendo::data::kProtocolLocal, "", database(1)));
     EXPECT_FALSE(fs::exists(folder(1) / "dracc.fd_"));
     EXPECT_FALSE(fs::exists(folder(1) / "dracc.fb_"));
+    EXPECT_FALSE(fs::exists(folder(1) / "dracc.fr_"));
     EXPECT_EQ(status(1), "1");
+}
+
+TEST_F(DataRebuildTest, FailedRestoreLeavesTheDatabaseInPlace)
+{
+    const auto before = rowCounts(1);
+    // The backup is cut short on its way to the restore.
+    dm->SetServiceLineHandler([&](const std::string& line) {
+        if (line.find("closing file, committing, and finishing") != std::string::npos) {
+            const fs::path work = folder(1) / "dracc.fb_.fb_";
+            fs::resize_file(work, fs::file_size(work) / 2);
+        }
+    });
+    TDataRebuild rebuild(*dm, *info);
+    EXPECT_EQ(rebuild.Run(folder(1), 1), RebuildResult::Failed);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text.rfind("データベースのリストアに失敗しました。", 0), 0u) << shown();
+    EXPECT_EQ(rowCounts(1), before);
+    EXPECT_TRUE(dm->ValidateFDB(rendo::data::kProtocolLocal, "", database(1)));
+    for (const char* leftover : {"dracc.fd_", "dracc.fb_", "dracc.fr_", "dracc.fb_.fb_"})
+        EXPECT_FALSE(fs::exists(folder(1) / leftover)) << leftover;
 }
 
 TEST_F(DataRebuildTest, WindowNamesEachFailure)

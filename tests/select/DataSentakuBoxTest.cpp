@@ -78,8 +78,9 @@ protected:
 TEST_F(DataSentakuBoxTest, WizardFilterListsCorporateDataSetsOfVersionSeven)
 {
     open(kWizardLines);
-    // 5 is an individual, 4 has schema 6.2.1, the others are unused areas.
-    EXPECT_EQ(recs(), (std::vector<int>{1, 2, 3, 6, 7, 8}));
+    // 5 is an individual, 4 has schema 6.2.1, 9 is a combined data set listed
+    // with its two members, the others are unused areas.
+    EXPECT_EQ(recs(), (std::vector<int>{1, 2, 3, 6, 7, 8, 9, 9, 9}));
     EXPECT_EQ(box->windowTitle(), "データ選択");
     const int first = lineOf(1);
     EXPECT_EQ(cell(first, Model::ColNo), "1");
@@ -101,10 +102,34 @@ TEST_F(DataSentakuBoxTest, WizardFilterListsCorporateDataSetsOfVersionSeven)
 TEST_F(DataSentakuBoxTest, WithoutConditionsEveryAreaIsListed)
 {
     open({"SyoriType=3"});
-    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas);
-    const int unused = lineOf(9);
+    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas + 2) << "and the two members of 9";
+    const int unused = lineOf(10);
     EXPECT_EQ(cell(unused, Model::ColName), "");
     EXPECT_EQ(cell(unused, Model::ColNendo), "") << "an unused area has no fiscal year";
+}
+
+TEST_F(DataSentakuBoxTest, CombinedDataSetIsFollowedByItsMembers)
+{
+    open(kWizardLines);
+    const int parent = lineOf(9);
+    EXPECT_EQ(cell(parent, Model::ColNo), "9");
+    EXPECT_EQ(cell(parent, Model::ColName), "ドロメル商事（合算）");
+    for (int member = 1; member <= 2; ++member) {
+        SCOPED_TRACE(member);
+        const int line = parent + member;
+        EXPECT_EQ(box->Model()->RowAt(line)->ROWNO, member);
+        EXPECT_EQ(cell(line, Model::ColNo), "") << "a member row has no number of its own";
+        EXPECT_NE(cell(line, Model::ColName).toStdString().find("分散データ00" + std::to_string(member)),
+                  std::string::npos)
+            << cell(line, Model::ColName).toStdString();
+        EXPECT_EQ(cell(line, Model::ColFolder), QString::fromStdString("~/data/0009/00" + std::to_string(member)));
+    }
+
+    // A member is a data set of its own: choosing it hands its folder over.
+    box->SetCurrentLine(parent + 2);
+    QTest::keyClick(box->Grid(), Qt::Key_F12);
+    EXPECT_EQ(box->result(), 1) << askedText();
+    EXPECT_EQ(sys.DataPath, folder(9) / "002");
 }
 
 TEST_F(DataSentakuBoxTest, DamagedDataSetIsRedAndCannotBeChosen)
@@ -235,7 +260,7 @@ TEST_F(DataSentakuBoxTest, EnterF12AndDoubleClickChooseTheRow)
 TEST_F(DataSentakuBoxTest, BlankRowDoesNothingAndSaysNothing)
 {
     open({"SyoriType=3"});
-    box->SetCurrentLine(lineOf(9));
+    box->SetCurrentLine(lineOf(10));
     EXPECT_TRUE(box->KeyLive(TDataSentakuBox::KeyF12));
     QTest::keyClick(box->Grid(), Qt::Key_F12);
     EXPECT_TRUE(box->isVisible());
@@ -346,7 +371,7 @@ TEST_F(DataSentakuBoxTest, HeaderClicksSortAndTheOrderIsKept)
     };
     clickHeader(Model::ColName);
     const std::vector<int> ascending = recs();
-    EXPECT_EQ(ascending, (std::vector<int>{3, 1, 7, 8, 2, 6})) << "Shift_JIS order of the names";
+    EXPECT_EQ(ascending, (std::vector<int>{3, 9, 9, 9, 1, 7, 8, 2, 6})) << "Shift_JIS order of the names";
     EXPECT_EQ(box->Model()->headerData(Model::ColName, Qt::Horizontal).toString(), "データ名  ▲");
     EXPECT_EQ(box->Model()->headerData(0, Qt::Horizontal).toString(), "No");
     clickHeader(Model::ColName);
@@ -364,7 +389,7 @@ TEST_F(DataSentakuBoxTest, HeaderClicksSortAndTheOrderIsKept)
     EXPECT_EQ(recs(), descending) << "the order survives closing and opening";
 
     clickHeader(Model::ColCode);
-    EXPECT_EQ(recs(), (std::vector<int>{1, 2, 3, 7, 8, 6})) << "another column sorts ascending";
+    EXPECT_EQ(recs(), (std::vector<int>{1, 2, 3, 7, 8, 9, 9, 9, 6})) << "another column sorts ascending";
 }
 
 TEST_F(DataSentakuBoxTest, SortingAndRefreshingKeepTheChosenDataSetCurrent)

@@ -205,7 +205,7 @@ TEST_F(DataSentakuMaintenanceTest, DataPlaceChoosesTheCatalogueShown)
     EXPECT_EQ(box->PlaceBox()->itemText(1), "大阪");
     EXPECT_EQ(box->PlaceBox()->currentIndex(), 0);
     EXPECT_EQ(sys.DataPlaceId, 0) << "the first place is taken";
-    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas);
+    EXPECT_EQ(box->Model()->rowCount(), rendo::demo::kDemoDataAreas + 2) << "with the members of 9";
 
     box->PlaceBox()->setCurrentIndex(1);
     emit box->PlaceBox()->activated(1);
@@ -231,11 +231,11 @@ TEST_F(DataSentakuMaintenanceTest, AutomaticSharedTransferFollowsTheCheckBox)
 
 TEST_F(DataSentakuMaintenanceTest, SharedRowNotFetchedNeedsTheAutomaticTransfer)
 {
-    // Area 9 becomes a slot of a shared server, not fetched.
+    // Area 10 becomes a slot of a shared server, not fetched.
     executeSql(systemDatabase(), "UPDATE DATALIST SET NETDRIVE=1,PASNAME='/srv/share/sv0001',ENTTEXT='共有の会社',"
-                              "SHOUGOU='共有の会社' WHERE REC=9");
+                              "SHOUGOU='共有の会社' WHERE REC=10");
     open();
-    const int line = lineOf(9);
+    const int line = lineOf(10);
     EXPECT_EQ(box->Model()->index(line, Model::ColFetched).data().toString(), "0");
     EXPECT_FALSE(box->Model()->index(line, Model::ColSharedPicture).data(Qt::DecorationRole).isNull());
     box->SetCurrentLine(line);

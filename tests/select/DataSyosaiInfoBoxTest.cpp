@@ -153,6 +153,38 @@ TEST_F(DataSyosaiInfoBoxTest, TheStateDecidesWhatTheWindowOffers)
     EXPECT_TRUE(messages.shown.empty()) << shown();
 }
 
+TEST_F(DataSyosaiInfoBoxTest, AFolderHoldingOnlyItsBackupShowsWhatTheBackupHolds)
+{
+    rendo::data::TBackupInfoBlock block;
+    block.Shougou = "㈱ドロメル商事～本店～";
+    block.Kishu = "2024/04/01";
+    block.Kimatu = "2025/03/31";
+    block.Siwake = 1234;
+    block.TotalSiwake = 1300;
+    block.DataVersion = "7.3.2";
+    fs::create_directories(folder(50));
+    rendo::test::writeBytes(folder(50) / "dracc.fbk",
+                            std::string(2048, '\0') + rendo::data::FormatBackupInfoBlock(block));
+
+    TDataSyosaiInfoBox box(*dm, *info);
+    box.Prepare(params(50));
+    ASSERT_TRUE(box.BackupInfo());
+    EXPECT_EQ(*box.BackupInfo(), block);
+    EXPECT_EQ(text(box, DetailField::Company), "㈱ドロメル商事～本店～");
+    EXPECT_EQ(text(box, DetailField::Kikan), "2024/04/01 ～ 2025/03/31");
+    EXPECT_EQ(text(box, DetailField::Siwake), "1234件");
+    EXPECT_EQ(text(box, DetailField::Code), "設定なし");
+    EXPECT_TRUE(box.BackupNote()->isVisibleTo(&box));
+    EXPECT_NE(box.BackupNote()->text().toStdString().find("dracc.fbk"), std::string::npos);
+    EXPECT_NE(box.BackupNote()->text().toStdString().find("7.3.2"), std::string::npos);
+    EXPECT_TRUE(box.ReadOnly());
+    EXPECT_FALSE(box.RebuildOffered());
+
+    box.Prepare(params(1));
+    EXPECT_FALSE(box.BackupInfo()) << "a data set's own facts come first";
+    EXPECT_FALSE(box.BackupNote()->isVisibleTo(&box));
+}
+
 TEST_F(DataSyosaiInfoBoxTest, NoticeWhenDataSelectionIsNotRestricted)
 {
     TDataSyosaiInfoBox box(*dm, *info);
